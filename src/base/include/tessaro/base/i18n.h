@@ -1,0 +1,104 @@
+// Messages and their English translation.
+//
+// Every text the user reads is written in Spanish where it is produced and goes through
+// t() (format with placeholders) or translate() (an already finished text). English comes
+// from catalogues that each module registers beside the texts it produces:
+//
+//   TESSARO_TRANSLATIONS(drawCommands, {
+//       {"Precise primer punto", "Specify first point"},
+//       {"hace {a} min", "{a} min ago"},
+//   });
+//   TESSARO_KEYWORDS(drawCommands, {{"Deshacer", {"Undo", "U"}}});
+//
+// Put the batch in the same .cpp as the code that uses the texts, so that the linker keeps
+// it whenever the code is linked.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaro {
+
+// A keyword option: `name` is the word shown in brackets (mixed case marks the letters to
+// type, e.g. "reNombrar"), `key` the short input that selects it (e.g. "N").
+struct Keyword {
+  std::string name;
+  std::string key;
+  bool operator==(const Keyword&) const = default;
+};
+
+Keyword kw(std::string name, std::string key);
+
+// A placeholder value; numbers are shown in their shortest exact form.
+class Param {
+ public:
+  Param(std::string v) : text_(std::move(v)) {}
+  Param(std::string_view v) : text_(v) {}
+  Param(const char* v) : text_(v) {}
+  Param(int v);
+  Param(long v);
+  Param(long long v);
+  Param(unsigned v);
+  Param(unsigned long v);
+  Param(unsigned long long v);
+  Param(double v);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+using Params = std::vector<std::pair<std::string, Param>>;
+
+// Formats a Spanish text: fills its {name} placeholders from `params`; in English looks the
+// text up first.
+std::string t(std::string_view text, const Params& params = {});
+
+// Translates a finished text after the fact (history lines, prompts).
+std::string translate(std::string_view text, bool recordMisses = true);
+
+// Marks an English text as already translated.
+std::string translated(std::string_view text);
+
+Keyword translateKeyword(const Keyword& option);
+
+struct KeywordTranslation {
+  std::string name;
+  std::string key;
+};
+
+void addTranslations(std::initializer_list<std::pair<std::string_view, std::string_view>> batch);
+void addTranslations(const std::vector<std::pair<std::string, std::string>>& batch);
+void addKeywords(std::initializer_list<std::pair<std::string_view, KeywordTranslation>> batch);
+
+void setLanguage(std::string_view code);  // "es" (default) or "en"
+const std::string& language();
+
+// Texts with no English text found (and "[opción] {name}" for keyword options).
+const std::set<std::string>& missing();
+
+namespace i18n_detail {
+struct Registrar {
+  Registrar(std::initializer_list<std::pair<std::string_view, std::string_view>> batch) {
+    addTranslations(batch);
+  }
+  Registrar(std::initializer_list<std::pair<std::string_view, KeywordTranslation>> batch) {
+    addKeywords(batch);
+  }
+};
+}  // namespace i18n_detail
+
+}  // namespace tessaro
+
+#define TESSARO_TRANSLATIONS(id, ...) \
+  static const ::tessaro::i18n_detail::Registrar tessaroTranslations_##id( \
+      std::initializer_list<std::pair<std::string_view, std::string_view>> __VA_ARGS__)
+#define TESSARO_KEYWORDS(id, ...) \
+  static const ::tessaro::i18n_detail::Registrar tessaroKeywords_##id( \
+      std::initializer_list<std::pair<std::string_view, ::tessaro::KeywordTranslation>> \
+          __VA_ARGS__)
