@@ -82,6 +82,9 @@ const std::string& language();
 // Texts with no English text found (and "[opción] {name}" for keyword options).
 const std::set<std::string>& missing();
 
+// Empties the missing set (completeness checks start from a clean slate).
+void clearMissing();
+
 namespace i18n_detail {
 struct Registrar {
   Registrar(std::initializer_list<std::pair<std::string_view, std::string_view>> batch) {
@@ -95,10 +98,10 @@ struct Registrar {
 
 }  // namespace tessaro
 
-#define TESSARO_TRANSLATIONS(id, ...) \
+#define TESSARO_TRANSLATIONS(id, ...)                                      \
   static const ::tessaro::i18n_detail::Registrar tessaroTranslations_##id( \
       std::initializer_list<std::pair<std::string_view, std::string_view>> __VA_ARGS__)
-#define TESSARO_KEYWORDS(id, ...) \
-  static const ::tessaro::i18n_detail::Registrar tessaroKeywords_##id( \
+#define TESSARO_KEYWORDS(id, ...)                                                       \
+  static const ::tessaro::i18n_detail::Registrar tessaroKeywords_##id(                  \
       std::initializer_list<std::pair<std::string_view, ::tessaro::KeywordTranslation>> \
           __VA_ARGS__)
