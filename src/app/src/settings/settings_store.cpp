@@ -1,0 +1,125 @@
+#include "tessaro/app/settings_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "settings/replace_file.h"
+#include "tessaro/base/i18n.h"
+
+namespace tessaro {
+
+namespace {
+
+TESSARO_TRANSLATIONS(settingsStore, {{"excepción desconocida", "unknown exception"}});
+
+std::optional<nlohmann::json> readStored(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+// Hands the provider keys found in a stored record to `keep`; true when there were any.
+bool moveSecrets(const AppSettings& settings,
+                 const std::function<void(const std::string&, const std::string&)>& keep) {
+  bool found = false;
+  if (!settings.aiProviders.is_array()) return false;
+  for (const auto& p : settings.aiProviders) {
+    if (!p.is_object() || !p.contains("apiKey") || !p["apiKey"].is_string()) continue;
+    const std::string key = p["apiKey"].get<std::string>();
+    if (key.empty()) continue;
+    found = true;
+    if (keep) keep(p.value("id", std::string()), key);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::filesystem::path defaultSettingsPath() {
+  std::filesystem::path base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    base = std::filesystem::temp_directory_path();
+  }
+  return base / "tessaro" / "settings.v1.json";
+}
+
+SettingsStore::SettingsStore() : current_(std::make_shared<const AppSettings>()) {}
+
+SettingsStore::SettingsStore(std::filesystem::path file, Options options)
+    : file_(std::move(file)), options_(std::move(options)) {
+  auto stored = readStored(*file_);
+  current_ =
+      std::make_shared<const AppSettings>(stored ? settingsFromStored(*stored) : AppSettings{});
+  // Keys found in the file leave it once something can hold them.
+  if (stored && options_.keepSecret && moveSecrets(*current_, options_.keepSecret)) write();
+}
+
+void SettingsStore::update(const std::function<void(AppSettings&)>& edit) {
+  AppSettings next = *current_;
+  edit(next);
+  commit(std::move(next));
+}
+
+void SettingsStore::change(const nlohmann::json& partial) {
+  commit(mergeSettings(*current_, partial));
+}
+
+void SettingsStore::commit(AppSettings next) {
+  current_ = std::make_shared<const AppSettings>(std::move(next));
+  write();
+  notify();
+}
+
+void SettingsStore::write() {
+  lastWriteOk_ = false;
+  if (!file_) return;
+  try {
+    std::error_code ignored;
+    std::filesystem::create_directories(file_->parent_path(), ignored);
+    replaceFile(*file_, settingsToJson(*current_).dump(2) + "\n");
+    lastWriteOk_ = true;
+  } catch (const std::exception&) {
+    // The change still applies for the running program.
+  }
+}
+
+SettingsStore::Unsubscribe SettingsStore::subscribe(Observer observer) {
+  const std::uint64_t id = nextId_++;
+  observers_->push_back({id, std::make_shared<Observer>(std::move(observer))});
+  return [weak = std::weak_ptr(observers_), id] {
+    if (auto list = weak.lock()) std::erase_if(*list, [id](const Entry& e) { return e.id == id; });
+  };
+}
+
+void SettingsStore::notify() {
+  // A copy: observers may subscribe or unsubscribe while being called.
+  const std::vector<Entry> snapshot = *observers_;
+  const auto settings = current_;
+  for (const auto& entry : snapshot) {
+    const bool stillSubscribed = std::any_of(observers_->begin(), observers_->end(),
+                                             [&](const Entry& e) { return e.id == entry.id; });
+    if (!stillSubscribed) continue;
+    try {
+      (*entry.observer)(*settings);
+    } catch (const std::exception& e) {
+      if (options_.onInternalError) options_.onInternalError(e.what());
+    } catch (...) {
+      if (options_.onInternalError) options_.onInternalError("excepción desconocida");
+    }
+  }
+}
+
+}  // namespace tessaro
