@@ -1,0 +1,39 @@
+#include "tessaro/app/standard_commands.h"
+
+#include "tessaro/app/alias_profiles.h"
+
+namespace tessaro {
+
+namespace {
+
+// The feature modules' command sets, in registration order. A module with commands adds
+// its set here, e.g. `drawCommands`.
+std::vector<CommandSet> builtInSets() {
+  return {};
+}
+
+std::vector<CommandSet>& sets() {
+  static std::vector<CommandSet> all = builtInSets();
+  return all;
+}
+
+}  // namespace
+
+void addStandardCommandSet(CommandSet set) {
+  sets().push_back(std::move(set));
+}
+
+const std::vector<CommandSet>& standardCommandSets() {
+  return sets();
+}
+
+void registerStandardCommands(CommandRegistry& engine, std::string_view profile) {
+  for (const auto& set : sets()) {
+    std::vector<CommandDef> commands = set();
+    for (auto& def : commands)
+      if (isAnnotationCommand(def.name)) def.annotation = true;
+    registerCommands(engine, commands, profile);
+  }
+}
+
+}  // namespace tessaro
