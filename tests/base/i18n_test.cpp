@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 namespace tessaro {
 namespace {
@@ -157,6 +158,31 @@ TEST_F(I18nTest, LaterEntriesReplaceEarlierOnes) {
   setLanguage("en");
   EXPECT_EQ(t("Radio {r}", {{"r", 2.5}}), "R = 2.5");
   EXPECT_EQ(translate("Radio 3"), "R = 3");
+}
+
+TEST_F(I18nTest, CompletenessCheckReportsOnlyWhatTheExerciseMissed) {
+  setLanguage("en");
+  translate("fallo anterior");  // already missing before the check: not reported
+  setLanguage("es");
+  const auto missed = missingInEnglish([] {
+    EXPECT_EQ(t("Hecho"), "Done");
+    t("Texto nuevo sin traducir");
+    translate("fallo anterior");
+    translateKeyword(kw("Capas", "C"));
+  });
+  EXPECT_EQ(missed, (std::set<std::string>{"Texto nuevo sin traducir", "[opción] Capas"}));
+  EXPECT_EQ(language(), "es");
+
+  EXPECT_THROW(missingInEnglish([] { throw std::runtime_error("x"); }), std::runtime_error);
+  EXPECT_EQ(language(), "es");
+}
+
+TEST_F(I18nTest, PlaceholderMismatchesAreListed) {
+  addTranslations(
+      {{"Borrados {n} objetos", "Erased {count} objects"}, {"Capa {a} bloqueada", "Layer locked"}});
+  EXPECT_EQ(placeholderMismatches(),
+            (std::vector<std::string>{"Borrados {n} objetos -> Erased {count} objects",
+                                      "Capa {a} bloqueada -> Layer locked"}));
 }
 
 }  // namespace

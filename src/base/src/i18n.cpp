@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -246,6 +247,36 @@ void clearMissing() {
   Catalogue& c = catalogue();
   std::lock_guard lock(c.mutex);
   c.missing.clear();
+}
+
+std::set<std::string> missingInEnglish(const std::function<void()>& exercise) {
+  const std::string previous = language();
+  const std::set<std::string> before = missing();
+  struct Restore {
+    const std::string& code;
+    ~Restore() { setLanguage(code); }
+  } restore{previous};
+  setLanguage("en");
+  exercise();
+  std::set<std::string> added;
+  std::set_difference(missing().begin(), missing().end(), before.begin(), before.end(),
+                      std::inserter(added, added.end()));
+  return added;
+}
+
+std::vector<std::string> placeholderMismatches() {
+  auto names = [](std::string_view text) {
+    std::set<std::string_view> out;
+    for (const auto& p : i18n_detail::findPlaceholders(text)) out.insert(p.name);
+    return out;
+  };
+  Catalogue& c = catalogue();
+  std::lock_guard lock(c.mutex);
+  std::vector<std::string> out;
+  for (const auto& [es, en] : c.messages)
+    if (names(es) != names(en)) out.push_back(es + " -> " + en);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace tessaro

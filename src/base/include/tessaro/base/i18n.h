@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -84,6 +85,17 @@ const std::set<std::string>& missing();
 
 // Empties the missing set (completeness checks start from a clean slate).
 void clearMissing();
+
+// Completeness checks of the English catalogue, for a module's tests:
+//
+//   EXPECT_THAT(missingInEnglish([&] { runTheCommand(); }), ::testing::IsEmpty());
+//
+// Runs `exercise` with the interface in English and returns the texts it produced (and the
+// keyword options it showed) that have no English entry; the language is restored after.
+std::set<std::string> missingInEnglish(const std::function<void()>& exercise);
+// Catalogue entries whose English text does not use the same placeholders as the Spanish
+// key, as "{Spanish} -> {English}".
+std::vector<std::string> placeholderMismatches();
 
 namespace i18n_detail {
 struct Registrar {
