@@ -32,6 +32,9 @@ TEST(AppSettingsTest, StoredKeysAreMergedOverTheDefaults) {
   // the defaults of their missing members; unknown keys are kept as they are.
   const json stored = {{"ortho", "yes"},
                        {"pickbox", 7.6},
+                       {"aperture", 1e300},
+                       {"cursorSize", -4294967296LL},
+                       {"lastUpdateCheck", 1766112000123LL},
                        {"osnapModes", {"end", 3}},
                        {"dockWidth", {{"left", 200}}},
                        {"macros", {{{"name", "M1"}, {"body", "LINEA"}}}},
@@ -39,6 +42,9 @@ TEST(AppSettingsTest, StoredKeysAreMergedOverTheDefaults) {
   const AppSettings s = settingsFromStored(stored);
   EXPECT_FALSE(s.ortho);
   EXPECT_EQ(s.pickbox, 8);
+  EXPECT_EQ(s.aperture, 10);    // out of range: default
+  EXPECT_EQ(s.cursorSize, 30);  // out of range: default
+  EXPECT_EQ(s.lastUpdateCheck, 1766112000123LL);
   EXPECT_EQ(s.osnapModes, AppSettings{}.osnapModes);
   EXPECT_EQ(s.dockWidth, (DockWidth{200, 560}));
   EXPECT_EQ(s.extra.at("macros"), stored.at("macros"));
@@ -156,6 +162,15 @@ TEST_F(SettingsStoreTest, ChangesAreWrittenAndReadBack) {
   expected.extra["macros"] = json::array({{{"name", "M1"}}});
   EXPECT_EQ(back, expected);
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.v1.json"});
+}
+
+TEST_F(SettingsStoreTest, TextsThatAreNotUtf8DoNotStopTheWrites) {
+  SettingsStore settings(file_);
+  settings.update([](AppSettings& s) { s.odaPath = "/opt/oda\xff/bin"; });
+  EXPECT_TRUE(settings.lastWriteSucceeded());
+  settings.update([](AppSettings& s) { s.grid = true; });
+  EXPECT_TRUE(settings.lastWriteSucceeded());
+  EXPECT_TRUE(SettingsStore(file_).current()->grid);
 }
 
 TEST_F(SettingsStoreTest, FolderIsCreatedOnFirstWrite) {

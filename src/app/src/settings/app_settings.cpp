@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace tessaro {
@@ -25,7 +26,18 @@ T readValue(const json& j) {
     return j.get<bool>();
   } else if constexpr (std::is_integral_v<T>) {
     if (!j.is_number()) throw json::type_error::create(302, "number required", &j);
-    return static_cast<T>(std::llround(j.get<double>()));
+    if (j.is_number_integer() && !j.is_number_unsigned()) {
+      const auto v = j.get<long long>();
+      if (v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max())
+        return static_cast<T>(v);
+    } else {
+      const double v = std::round(j.get<double>());
+      // Strictly inside the range: the bounds of 64-bit integers are not exact doubles.
+      if (v > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
+          v < static_cast<double>(std::numeric_limits<T>::max()))
+        return static_cast<T>(v);
+    }
+    throw json::out_of_range::create(406, "number out of range", &j);
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!j.is_number()) throw json::type_error::create(302, "number required", &j);
     return j.get<T>();

@@ -89,7 +89,11 @@ void SettingsStore::write() {
   try {
     std::error_code ignored;
     std::filesystem::create_directories(file_->parent_path(), ignored);
-    replaceFile(*file_, settingsToJson(*current_).dump(2) + "\n");
+    // Texts that are not valid UTF-8 (a path from the system, say) are stored with
+    // replacement characters rather than failing every later write.
+    const std::string text =
+        settingsToJson(*current_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    replaceFile(*file_, text + "\n");
     lastWriteOk_ = true;
   } catch (const std::exception&) {
     // The change still applies for the running program.
