@@ -1,0 +1,164 @@
+// The client of the solid engine process.
+//
+// The engine runs in the child process tessaro-solid-worker and answers one request at a
+// time in arrival order. Each operation returns a Pending result; the interface thread
+// never waits. Replies are read by a poll timer on the Scheduler while requests are
+// pending (and by wait() in batch runs and tests). A crash or hang of the kernel kills
+// only the worker: its pending requests fail with EngineError, and the next call of
+// solidEngine() starts a fresh worker.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessaro/base/scheduler.h"
+#include "tessaro/solid-client/pending.h"
+#include "tessaro/solid-client/records.h"
+
+namespace tessaro {
+
+using Json = nlohmann::json;
+
+class SolidEngine {
+ public:
+  static constexpr double kTimeoutMs = 300000;
+  static constexpr double kSlowNoticeMs = 2000;
+  static constexpr double kPollMs = 5;
+
+  // Starts the worker at `workerPath`. A worker that cannot be started leaves the client
+  // dead with the reason.
+  SolidEngine(Scheduler& scheduler, std::string workerPath, double timeoutMs = kTimeoutMs);
+  ~SolidEngine();
+  SolidEngine(const SolidEngine&) = delete;
+  SolidEngine& operator=(const SolidEngine&) = delete;
+
+  // Any operation by name with its JSON argument list.
+  Pending<Json> call(const std::string& method, Json args);
+
+  // Operations.
+  Pending<std::string> primitive(const Json& spec);
+  Pending<std::string> region(const std::vector<CurveSpec>& curves, const SolidVec& normal);
+  Pending<Json> planar(const std::string& shape);
+  Pending<std::string> extrude(const std::string& shape, const SolidVec& vector, double draftDeg = 0);
+  Pending<Json> until(const std::string& profile, const SolidVec& vector, double draftDeg,
+                      const std::vector<PlacedShape>& targets, bool keepInside);
+  Pending<std::string> revolve(const std::string& shape, const SolidVec& point, const SolidVec& direction,
+                               double angleDeg, std::optional<double> startDeg = std::nullopt);
+  Pending<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path, const Json& options);
+  // `kind` is "union", "subtract" or "intersect"; nullopt when nothing remains.
+  Pending<std::optional<std::string>> boolean(const std::string& kind, const std::string& base,
+                                              const std::vector<PlacedShape>& others);
+  Pending<std::string> fillet(const std::string& shape, const std::vector<int>& edges, double radius);
+  Pending<std::string> chamfer(const std::string& shape, const std::vector<int>& edges, double d1, double d2);
+  Pending<std::string> filletVariable(const std::string& shape, const Json& radii);
+  Pending<std::string> chamferAngle(const std::string& shape, const std::vector<int>& edges, double distance,
+                                    double angleDeg, const std::vector<int>& referenceFaces = {});
+  Pending<std::vector<int>> edgeChain(const std::string& shape, int edge);
+  Pending<Json> edgeLoops(const std::string& shape, int edge);
+  Pending<Json> faceAt(const std::string& shape, const SolidVec& origin, const SolidVec& dir);
+  Pending<Json> contact(const std::string& shape, const PlacedShape& sheet);
+  Pending<std::string> pressPull(const std::string& shape, int face, double distance);
+  Pending<std::string> shell(const std::string& shape, const std::vector<int>& faces, double thickness);
+  Pending<std::string> taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
+                             const SolidVec& pull, const SolidVec& planeOrigin, const SolidVec& planeNormal);
+  Pending<Json> deleteFaces(const std::string& shape, const std::vector<int>& faces);
+  Pending<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces, double distance);
+  Pending<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const SolidMatrix& m);
+  Pending<std::vector<std::string>> separate(const std::string& shape);
+  Pending<Json> clean(const std::string& shape);
+  Pending<ShapeCheck> check(const std::string& shape);
+  Pending<std::vector<CurveSpec>> edges(const std::string& shape, std::optional<std::vector<int>> edgeSel = {},
+                                        std::optional<std::vector<int>> faceSel = {});
+  Pending<Json> offsetFace(const std::string& shape, int face, double distance, bool roundCorners);
+  Pending<double> faceDistance(const std::string& shape, int face, const SolidVec& point);
+  Pending<std::string> imprint(const std::string& shape, const std::vector<CurveSpec>& curves,
+                               const std::vector<PlacedShape>& others);
+  Pending<Json> areaAt(const std::vector<CurveSpec>& curves, const SolidVec& planeOrigin, const SolidVec& planeNormal,
+                       const SolidVec& point, const Json& face = nullptr);
+  Pending<SolidView> view(const std::string& shape);
+  Pending<FacetedMesh> faceted(const std::string& shape, double relativeDeflection = 0.004);
+  Pending<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options);
+  Pending<Json> project(const std::vector<PlacedShape>& items, const SolidVec& dir, const SolidVec& xAxis,
+                        bool sources = false);
+  // {front, back}: the parts on each side of the plane (nullopt when none).
+  Pending<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(const std::string& shape,
+                                                                                   const SolidVec& planeOrigin,
+                                                                                   const SolidVec& planeNormal);
+  Pending<std::vector<std::vector<std::string>>> section(const std::vector<PlacedShape>& items,
+                                                         const SolidVec& planeOrigin, const SolidVec& planeNormal);
+  Pending<MassProps> massProps(const std::string& shape);
+  Pending<std::string> exportStep(const std::vector<PlacedShape>& items);
+  Pending<std::vector<ImportedBody>> importStep(const std::string& fileBytes);
+  Pending<std::string> version();
+
+  // Kills the worker when requests are pending: each fails with EngineCancelled.
+  void cancel();
+  // Kills the worker with "El motor 3D se ha cerrado.".
+  void dispose();
+  bool dead() const { return dead_; }
+  bool busy() const { return !pending_.empty(); }
+  // The reason the client died, when it did.
+  const std::string& deathReason() const { return reason_; }
+  void setSlowNotice(std::function<void()> callback) { slowNotice_ = std::move(callback); }
+
+  // Reads whatever replies have arrived, without blocking.
+  void pump();
+  // Blocks (at most `maxMs` of real time) until `reply` is settled, reading replies as
+  // they come. For batch runs and tests; the interface never calls it.
+  template <typename T>
+  bool wait(const Pending<T>& reply, double maxMs = 600000) {
+    return waitUntil([&] { return reply.ready(); }, maxMs);
+  }
+  // The worker's process id (-1 when there is none).
+  int workerPid() const { return pid_; }
+
+ private:
+  struct Request {
+    Pending<Json> reply;
+    Scheduler::TimerId timeout = 0;
+  };
+
+  bool waitUntil(const std::function<bool()>& done, double maxMs);
+  void start(const std::string& path);
+  void flush();
+  void schedulePoll();
+  void handle(const Json& reply);
+  void kill(const std::string& reason, bool cancelled = false);
+  void settleIdle();
+  std::string exitText();
+
+  Scheduler& scheduler_;
+  double timeoutMs_;
+  int fd_ = -1;
+  int pid_ = -1;
+  bool dead_ = false;
+  std::string reason_;
+  long nextId_ = 1;
+  std::map<long, Request> pending_;
+  std::vector<std::uint8_t> outbox_;
+  std::size_t outboxSent_ = 0;
+  std::vector<std::uint8_t> inbox_;
+  std::optional<Scheduler::TimerId> pollTimer_, slowTimer_;
+  std::function<void()> slowNotice_;
+  struct DecoderHolder;
+  std::unique_ptr<DecoderHolder> decoder_;
+};
+
+// Where the worker binary is and which scheduler the shared client uses. Without a path,
+// the worker is looked for next to the running executable.
+void configureSolidEngine(Scheduler& scheduler, std::optional<std::string> workerPath = std::nullopt);
+std::string solidWorkerPath();
+// The current client, creating a worker when there is none or the current one is dead.
+std::shared_ptr<SolidEngine> solidEngine();
+// Cancels the current client when it is busy (Esc while a 3D command waits on the engine).
+void cancelEngine();
+// The callback run once when a request has been pending for 2 s.
+void setSlowNotice(std::function<void()> callback);
+// Disposes of the current client (program exit).
+void shutdownSolidEngine();
+
+}  // namespace tessaro

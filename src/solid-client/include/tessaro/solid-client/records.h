@@ -1,0 +1,116 @@
+// The solid engine's records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tessaro {
+
+using SolidVec = std::array<double, 3>;
+// A 4 × 4 affine placement, column by column (translation in 12, 13, 14).
+using SolidMatrix = std::array<double, 16>;
+inline constexpr SolidMatrix kIdentityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A shape text placed by its matrix.
+struct PlacedShape {
+  std::shared_ptr<const std::string> brep;
+  SolidMatrix m = kIdentityMatrix;
+};
+
+// Curves, as sent to the engine and as returned by it (world coordinates).
+struct CurveLine {
+  SolidVec a, b;
+};
+struct CurveArc3 {  // sent: the arc through three points
+  SolidVec a, mid, b;
+};
+struct CurveCircle {
+  SolidVec c, normal;
+  double r = 0;
+};
+struct CurveArc {  // returned: counter-clockwise about `normal` from a to b
+  SolidVec c, normal;
+  double r = 0;
+  SolidVec a, b;
+};
+struct CurveEllipse {
+  SolidVec c, normal, major;
+  double ratio = 1, start = 0, end = 0;
+};
+struct CurveSpline {  // sent: interpolating the points
+  std::vector<SolidVec> points;
+  bool closed = false;
+};
+struct CurvePolyline {  // returned for any other curve
+  std::vector<SolidVec> points;
+  bool closed = false;
+};
+using CurveSpec = std::variant<CurveLine, CurveArc3, CurveCircle, CurveArc, CurveEllipse, CurveSpline, CurvePolyline>;
+
+// A refusal of the engine (its message is the final Spanish sentence) or a failure of it.
+class EngineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The pending operation was cancelled (Esc): message "*Cancelar*".
+class EngineCancelled : public std::runtime_error {
+ public:
+  EngineCancelled();
+};
+
+// The display mesh of a shape.
+struct SolidView {
+  std::vector<double> edgePoints;      // x, y, z of every edge polyline
+  std::vector<std::int32_t> edgeStarts;  // first point of each edge
+  std::vector<float> positions, normals;
+  std::vector<std::uint32_t> indices;
+  std::vector<std::int32_t> faceStarts;  // first triangle of each face
+  SolidVec boxMin{}, boxMax{};
+  double volume = 0;
+};
+
+struct FacetedMesh {
+  std::vector<double> positions;
+  std::vector<std::uint32_t> indices;
+};
+
+struct MassProps {
+  std::string kind;  // "solid" or "region"
+  double amount = 0;
+  SolidVec centroid{};
+  std::array<double, 9> inertia{};
+  std::optional<double> perimeter;
+};
+
+struct ShapeCheck {
+  bool valid = false;
+  int solids = 0, faces = 0, edges = 0;
+  double volume = 0;
+};
+
+struct ImportedBody {
+  std::string brep;
+  SolidVec origin{};
+  bool solid = false;
+};
+
+// JSON forms used on the wire.
+nlohmann::json toJson(const SolidVec& v);
+nlohmann::json toJson(const PlacedShape& p);
+nlohmann::json toJson(const std::vector<PlacedShape>& list);
+nlohmann::json toJson(const CurveSpec& c);
+nlohmann::json toJson(const std::vector<CurveSpec>& list);
+SolidVec vecFromJson(const nlohmann::json& j);
+CurveSpec curveFromJson(const nlohmann::json& j);
+std::vector<CurveSpec> curvesFromJson(const nlohmann::json& j);
+
+}  // namespace tessaro

@@ -1,0 +1,190 @@
+// The client's request handling against a stand-in worker process: replies, refusals,
+// failures, crashes, kills, time-outs, cancel and the slow notice.
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "tessaro/solid-client/client.h"
+
+namespace tessaro {
+namespace {
+
+using nlohmann::json;
+
+std::string failureOf(const Pending<Json>& p) {
+  EXPECT_TRUE(p.ready());
+  try {
+    p.get();
+  } catch (const EngineCancelled& e) {
+    return std::string("cancelled: ") + e.what();
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  ManualScheduler clock;
+  SolidEngine engine{clock, TESSARO_FAKE_WORKER};
+};
+
+TEST_F(ClientTest, RepliesArriveInOrderWithTheirValues) {
+  auto a = engine.call("echo", {1});
+  auto b = engine.call("echo", {"dos"});
+  EXPECT_TRUE(engine.busy());
+  ASSERT_TRUE(engine.wait(b, 10000));
+  ASSERT_TRUE(a.ready());
+  EXPECT_EQ(a.get(), json::array({1}));
+  EXPECT_EQ(b.get(), json::array({"dos"}));
+  EXPECT_FALSE(engine.busy());
+  EXPECT_FALSE(engine.dead());
+}
+
+TEST_F(ClientTest, RefusalRejectsOnlyThatRequest) {
+  auto r = engine.call("refuse", {"El radio de la esfera debe ser positivo."});
+  ASSERT_TRUE(engine.wait(r, 10000));
+  EXPECT_EQ(failureOf(r), "El radio de la esfera debe ser positivo.");
+  EXPECT_FALSE(engine.dead());
+  auto next = engine.call("echo", {2});
+  ASSERT_TRUE(engine.wait(next, 10000));
+  EXPECT_EQ(next.get(), json::array({2}));
+}
+
+TEST_F(ClientTest, KernelFailureRejectsAndRestarts) {
+  auto queued = engine.call("fail", json::array());
+  auto after = engine.call("echo", {1});
+  ASSERT_TRUE(engine.wait(queued, 10000));
+  EXPECT_EQ(failureOf(queued),
+            "El motor 3D ha fallado (Standard_OutOfRange); se reinicia para la próxima operación.");
+  EXPECT_TRUE(engine.dead());
+  EXPECT_EQ(failureOf(after), "El motor 3D se ha reiniciado tras un fallo.");
+  // A dead client refuses at once with the reason it died.
+  EXPECT_EQ(failureOf(engine.call("echo", {1})), "El motor 3D se ha reiniciado tras un fallo.");
+}
+
+TEST_F(ClientTest, CrashAndKillRejectThePendingRequest) {
+  struct Case {
+    const char* name;
+    bool killFromOutside;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"crash", false, "El motor 3D se ha detenido: el proceso ha terminado con la señal 6."},
+      {"kill", true, "El motor 3D se ha detenido: el proceso ha terminado con la señal 9."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SolidEngine e(clock, TESSARO_FAKE_WORKER);
+    auto r = e.call(c.killFromOutside ? "hang" : "crash", json::array());
+    if (c.killFromOutside) {
+      e.pump();
+      ::kill(e.workerPid(), SIGKILL);
+    }
+    ASSERT_TRUE(e.wait(r, 10000));
+    EXPECT_EQ(failureOf(r), c.message);
+    EXPECT_TRUE(e.dead());
+  }
+}
+
+TEST_F(ClientTest, TimeOutKillsTheWorker) {
+  auto r = engine.call("hang", json::array());
+  clock.advance(SolidEngine::kTimeoutMs - 1);
+  EXPECT_FALSE(r.ready());
+  clock.advance(1);
+  EXPECT_EQ(failureOf(r), "El motor 3D no ha respondido en 5 minutos y se ha reiniciado.");
+  EXPECT_TRUE(engine.dead());
+  EXPECT_EQ(engine.workerPid(), -1);
+}
+
+TEST(ClientTimeOut, MinutesAreRoundedAndAtLeastOne) {
+  ManualScheduler clock;
+  SolidEngine e(clock, TESSARO_FAKE_WORKER, 1000);
+  auto r = e.call("hang", json::array());
+  clock.advance(1000);
+  EXPECT_EQ(failureOf(r), "El motor 3D no ha respondido en 1 minutos y se ha reiniciado.");
+}
+
+TEST_F(ClientTest, CancelRejectsPendingWithCancelled) {
+  engine.cancel();  // nothing pending: nothing happens
+  EXPECT_FALSE(engine.dead());
+  auto a = engine.call("hang", json::array());
+  auto b = engine.call("echo", {1});
+  engine.cancel();
+  EXPECT_EQ(failureOf(a), "cancelled: *Cancelar*");
+  EXPECT_EQ(failureOf(b), "cancelled: *Cancelar*");
+  EXPECT_TRUE(engine.dead());
+}
+
+TEST_F(ClientTest, DisposeGivesItsReason) {
+  auto r = engine.call("hang", json::array());
+  engine.dispose();
+  EXPECT_EQ(failureOf(r), "El motor 3D se ha cerrado.");
+  EXPECT_EQ(failureOf(engine.call("echo", {1})), "El motor 3D se ha cerrado.");
+}
+
+TEST_F(ClientTest, SlowNoticeRunsOnceWhileBusy) {
+  int notices = 0;
+  engine.setSlowNotice([&] { ++notices; });
+  auto r = engine.call("hang", json::array());
+  clock.advance(1999);
+  EXPECT_EQ(notices, 0);
+  clock.advance(1);
+  EXPECT_EQ(notices, 1);
+  clock.advance(10000);
+  EXPECT_EQ(notices, 1);
+  engine.cancel();
+}
+
+TEST_F(ClientTest, NoSlowNoticeWhenTheReplyCameFirst) {
+  int notices = 0;
+  engine.setSlowNotice([&] { ++notices; });
+  auto r = engine.call("echo", {1});
+  ASSERT_TRUE(engine.wait(r, 10000));
+  clock.advance(5000);
+  EXPECT_EQ(notices, 0);
+}
+
+TEST_F(ClientTest, RepliesAreReadByThePollTimer) {
+  auto r = engine.call("echo", {7});
+  for (int i = 0; i < 2000 && !r.ready(); ++i) {
+    ::usleep(1000);
+    clock.advance(SolidEngine::kPollMs);
+  }
+  ASSERT_TRUE(r.ready());
+  EXPECT_EQ(r.get(), json::array({7}));
+}
+
+TEST(ClientStart, MissingWorkerLeavesTheClientDead) {
+  ManualScheduler clock;
+  SolidEngine e(clock, "/nonexistent/tessaro-solid-worker");
+  EXPECT_TRUE(e.dead());
+  EXPECT_EQ(failureOf(e.call("echo", {1})),
+            "El motor 3D se ha detenido: no se ha podido iniciar /nonexistent/tessaro-solid-worker: No such file or "
+            "directory.");
+}
+
+TEST(SharedClient, NextRequestAfterACrashStartsAFreshWorker) {
+  ManualScheduler clock;
+  configureSolidEngine(clock, std::string(TESSARO_FAKE_WORKER));
+  auto first = solidEngine();
+  auto crash = first->call("crash", json::array());
+  ASSERT_TRUE(first->wait(crash, 10000));
+  EXPECT_TRUE(first->dead());
+  auto second = solidEngine();
+  EXPECT_NE(first, second);
+  auto ok = second->call("echo", {1});
+  ASSERT_TRUE(second->wait(ok, 10000));
+  EXPECT_EQ(ok.get(), json::array({1}));
+  // Esc binding: cancels only a busy client.
+  cancelEngine();
+  EXPECT_FALSE(second->dead());
+  auto hang = second->call("hang", json::array());
+  cancelEngine();
+  EXPECT_EQ(failureOf(hang), "cancelled: *Cancelar*");
+  shutdownSolidEngine();
+  clock.runDue();
+}
+
+}  // namespace
+}  // namespace tessaro
