@@ -110,6 +110,17 @@ TEST_F(I18nTest, CapturesAreLazyAndCrossLines) {
   EXPECT_EQ(translate("ñ y ñ"), "ñ and ñ");
 }
 
+TEST_F(I18nTest, ManyCapturesOnALongTextThatDoesNotMatch) {
+  // Without remembering dead ends this takes time growing with the fourth power of the text.
+  addTranslations({{"{a}, {b}, {c}, {d}: {e}.", "list"}});
+  setLanguage("en");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "x, ";
+  text += "fin.";
+  EXPECT_EQ(translate(text, false), text);
+  EXPECT_EQ(translate("1, 2, 3, 4: 5."), "list");
+}
+
 TEST_F(I18nTest, MissesAreRecordedOnlyForSpanishLookingTexts) {
   setLanguage("en");
   EXPECT_EQ(t("Texto sin entrada {a}", {{"a", 1}}), "Texto sin entrada 1");

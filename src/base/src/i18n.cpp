@@ -66,9 +66,12 @@ struct Catalogue {
   std::string translate(std::string_view text, bool recordMisses);
 };
 
+// Built on first use, so batches registered during static initialisation of any translation
+// unit find it, and never destroyed, so texts produced while other statics are destroyed
+// still work.
 Catalogue& catalogue() {
-  static Catalogue c;
-  return c;
+  static Catalogue* c = new Catalogue;
+  return *c;
 }
 
 // Spanish lower-case letters: a-z and the accented vowels and eñe.

@@ -52,14 +52,17 @@ std::optional<std::vector<std::string>> MessagePattern::match(std::string_view t
     return std::nullopt;
   std::vector<std::string_view> captures;
   captures.reserve(names_.size());
-  if (!matchFrom(text, 1, head.size(), captures)) return std::nullopt;
+  Failures failures;
+  if (names_.size() >= 3) failures.resize(parts_.size());
+  if (!matchFrom(text, 1, head.size(), captures, failures.empty() ? nullptr : &failures))
+    return std::nullopt;
   return std::vector<std::string>(captures.begin(), captures.end());
 }
 
 // Capture number `part - 1` starts at `pos`; it is followed by fixed part `part`. Shorter
 // captures are tried first, as a lazy quantifier would.
 bool MessagePattern::matchFrom(std::string_view text, std::size_t part, std::size_t pos,
-                               std::vector<std::string_view>& captures) const {
+                               std::vector<std::string_view>& captures, Failures* failures) const {
   const std::string& next = parts_[part];
   if (part + 1 == parts_.size()) {
     // The last fixed part is anchored at the end.
@@ -68,17 +71,23 @@ bool MessagePattern::matchFrom(std::string_view text, std::size_t part, std::siz
     captures.push_back(text.substr(pos, end - pos));
     return true;
   }
+  if (failures) {
+    auto& known = (*failures)[part];
+    if (known.empty()) known.resize(text.size() + 1);
+    if (known[pos]) return false;
+  }
   for (std::size_t end = pos; end <= text.size(); ++end) {
     if (next.empty()) {
       if (end < text.size() && isContinuationByte(text[end])) continue;
     } else {
       end = text.find(next, end);
-      if (end == std::string_view::npos) return false;
+      if (end == std::string_view::npos) break;
     }
     captures.push_back(text.substr(pos, end - pos));
-    if (matchFrom(text, part + 1, end + next.size(), captures)) return true;
+    if (matchFrom(text, part + 1, end + next.size(), captures, failures)) return true;
     captures.pop_back();
   }
+  if (failures) (*failures)[part][pos] = true;
   return false;
 }
 

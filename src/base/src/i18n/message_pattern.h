@@ -55,8 +55,11 @@ class MessagePattern {
   std::optional<std::vector<std::string>> match(std::string_view text) const;
 
  private:
+  // Positions known not to lead to a match, per fixed part (kept for three captures or
+  // more, where retrying them would cost time growing with a power of the text length).
+  using Failures = std::vector<std::vector<bool>>;
   bool matchFrom(std::string_view text, std::size_t part, std::size_t pos,
-                 std::vector<std::string_view>& captures) const;
+                 std::vector<std::string_view>& captures, Failures* failures) const;
 
   std::vector<std::string> parts_;  // names_.size() + 1 fixed parts
   std::vector<std::string> names_;
