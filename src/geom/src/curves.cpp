@@ -1,0 +1,320 @@
+#include "tessaro/geom/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessaro/geom/angle.h"
+#include "tessaro/geom/arcs.h"
+#include "tessaro/geom/vec.h"
+
+namespace tessaro::geom {
+
+namespace {
+
+// The step angle whose chord deviates from the arc by 0.2 % of the radius.
+const double kArcStep = 2 * std::acos(1 - 0.002);
+
+}  // namespace
+
+int arcSegmentCount(double sweep) {
+  const double n = std::ceil(std::fabs(sweep) / kArcStep);
+  if (!(n >= 4)) return 4;
+  return n > 1024 ? 1024 : static_cast<int>(n);
+}
+
+void appendArc(Polyline& out, Point2 c, double r, double start, double sweep, bool withStart) {
+  const int n = arcSegmentCount(sweep);
+  const double step = sweep / n;
+  out.reserve(out.size() + n + 1);
+  // Rotate the radius vector incrementally; the last point is computed exactly.
+  const double cs = std::cos(step), sn = std::sin(step);
+  double vx = r * std::cos(start), vy = r * std::sin(start);
+  if (withStart) out.push_back({c.x + vx, c.y + vy});
+  for (int i = 1; i < n; ++i) {
+    if ((i & 15) == 0) {  // resynchronise to keep rounding from drifting
+      vx = r * std::cos(start + i * step);
+      vy = r * std::sin(start + i * step);
+    } else {
+      const double nx = vx * cs - vy * sn;
+      vy = vx * sn + vy * cs;
+      vx = nx;
+    }
+    out.push_back({c.x + vx, c.y + vy});
+  }
+  out.push_back(polar(c, start + sweep, r));
+}
+
+Polyline flattenArc(const ArcPrim& arc) {
+  Polyline out;
+  appendArc(out, arc.c, arc.r, arc.start, ccwSweep(arc.start, arc.end));
+  return out;
+}
+
+Polyline flattenCircle(Point2 c, double r) {
+  Polyline out;
+  appendArc(out, c, r, 0, kTwoPi);
+  return out;
+}
+
+void appendBulgeSegment(Polyline& out, Point2 a, Point2 b, double bulge) {
+  const auto arc = bulgeArc(a, b, bulge);
+  if (!arc) {
+    out.push_back(b);
+    return;
+  }
+  // The arc from a's angle through the signed included angle reaches b.
+  const double sweep = 4 * std::atan(bulge);
+  appendArc(out, arc->c, arc->r, angleTo(arc->c, a), sweep, false);
+  out.back() = b;
+}
+
+Point2 ellipsePoint(const EllipseGeom& e, double t) {
+  const double cs = std::cos(t), sn = std::sin(t) * e.ratio;
+  return {e.c.x + e.major.x * cs - e.major.y * sn, e.c.y + e.major.y * cs + e.major.x * sn};
+}
+
+double ellipseSweep(const EllipseGeom& e) {
+  const double s = normalizeAngle(e.end - e.start);
+  return s < 1e-12 ? kTwoPi : s;
+}
+
+bool ellipseClosed(const EllipseGeom& e) { return ellipseSweep(e) >= kTwoPi - 1e-9; }
+
+int ellipseSegmentCount(const EllipseGeom& e) {
+  const double n = std::ceil(arcSegmentCount(ellipseSweep(e)) /
+                             std::fmax(0.15, std::sqrt(std::fabs(e.ratio))));
+  return static_cast<int>(std::min(2048.0, n));
+}
+
+void appendEllipse(Polyline& out, const EllipseGeom& e) {
+  const double sweep = ellipseSweep(e);
+  const int n = ellipseSegmentCount(e);
+  out.reserve(out.size() + n + 1);
+  for (int i = 0; i <= n; ++i) out.push_back(ellipsePoint(e, e.start + sweep * i / n));
+}
+
+Polyline flattenEllipse(const EllipseGeom& e) {
+  Polyline out;
+  appendEllipse(out, e);
+  return out;
+}
+
+double ellipseParamOfAngle(double ratio, double phi) {
+  return normalizeAngle(std::atan2(std::sin(phi), ratio * std::cos(phi)));
+}
+
+bool splineWellFormed(const SplineView& s) {
+  return s.ctrl.size() >= 2 && s.degree >= 1 &&
+         s.knots.size() == s.ctrl.size() + static_cast<size_t>(s.degree) + 1;
+}
+
+std::pair<double, double> splineRange(const SplineView& s) {
+  return {s.knots[s.degree], s.knots[s.ctrl.size()]};
+}
+
+int splineSpan(const SplineView& s, double u) {
+  const int p = s.degree, n = static_cast<int>(s.ctrl.size());
+  const double end = s.knots[n];
+  if (u >= end) {
+    for (int k = n - 1; k > p; --k)
+      if (s.knots[k] < end) return k;
+    return p;
+  }
+  if (u <= s.knots[p]) {
+    int k = p;
+    while (k + 1 < n && s.knots[k + 1] <= u) ++k;
+    return k;
+  }
+  int lo = p, hi = n;  // knots[lo] <= u < knots[hi]
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (u < s.knots[mid])
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return lo;
+}
+
+Point2 splinePoint(const SplineView& s, double u) {
+  const int p = s.degree;
+  const int k = splineSpan(s, u);
+  const bool rational = !s.weights.empty();
+  constexpr int kStack = 16;
+  double stack[3 * kStack];
+  std::vector<double> heap;
+  double* d = stack;
+  if (p + 1 > kStack) {
+    heap.resize(3 * (p + 1));
+    d = heap.data();
+  }
+  for (int j = 0; j <= p; ++j) {
+    const int i = j + k - p;
+    const double w = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
+    d[3 * j] = s.ctrl[i].x * w;
+    d[3 * j + 1] = s.ctrl[i].y * w;
+    d[3 * j + 2] = w;
+  }
+  for (int r = 1; r <= p; ++r) {
+    for (int j = p; j >= r; --j) {
+      const double lo = s.knots[j + k - p], hi = s.knots[j + 1 + k - r];
+      const double den = hi - lo;
+      const double alpha = den == 0 ? 0 : (u - lo) / den;
+      for (int c = 0; c < 3; ++c) d[3 * j + c] = (1 - alpha) * d[3 * (j - 1) + c] + alpha * d[3 * j + c];
+    }
+  }
+  const double w = d[3 * p + 2];
+  if (w == 0 || w == 1) return {d[3 * p], d[3 * p + 1]};
+  return {d[3 * p] / w, d[3 * p + 1] / w};
+}
+
+void appendSpline(Polyline& out, const SplineView& s) {
+  if (!splineWellFormed(s)) {
+    out.insert(out.end(), s.ctrl.begin(), s.ctrl.end());
+    return;
+  }
+  const auto [u0, u1] = splineRange(s);
+  out.push_back(splinePoint(s, u0));
+  const int steps = s.degree == 1 ? 1 : 16;
+  const int n = static_cast<int>(s.ctrl.size());
+  for (int i = s.degree; i < n; ++i) {
+    const double a = std::max(s.knots[i], u0), b = std::min(s.knots[i + 1], u1);
+    if (!(b > a)) continue;
+    for (int j = 1; j <= steps; ++j) out.push_back(splinePoint(s, a + (b - a) * j / steps));
+  }
+}
+
+Polyline flattenSpline(const SplineView& s) {
+  Polyline out;
+  appendSpline(out, s);
+  return out;
+}
+
+namespace {
+
+// The non-zero cubic (degree p) basis functions at u in the given span (Cox-de Boor).
+void basisFunctions(std::span<const double> knots, int span, double u, int p, double* out) {
+  double left[8], right[8];
+  out[0] = 1;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = u - knots[span + 1 - j];
+    right[j] = knots[span + j] - u;
+    double saved = 0;
+    for (int r = 0; r < j; ++r) {
+      const double den = right[r + 1] + left[j - r];
+      const double tmp = den == 0 ? 0 : out[r] / den;
+      out[r] = saved + right[r + 1] * tmp;
+      saved = left[j - r] * tmp;
+    }
+    out[j] = saved;
+  }
+}
+
+}  // namespace
+
+std::optional<SplineGeom> fitSpline(std::span<const Point2> points, bool closed) {
+  std::vector<Point2> pts;
+  pts.reserve(points.size() + 1);
+  for (Point2 p : points)
+    if (pts.empty() || distance(pts.back(), p) > 1e-9) pts.push_back(p);
+  if (closed && pts.size() > 2 && distance(pts.back(), pts.front()) <= 1e-9) pts.pop_back();
+  if (pts.size() < 2) return std::nullopt;
+  SplineGeom out;
+  out.fit = pts;
+  out.closed = closed && pts.size() >= 3;
+  if (out.closed) pts.push_back(pts.front());
+
+  const int n = static_cast<int>(pts.size()) - 1;  // points P0..Pn
+  std::vector<double> u(n + 1, 0.0);
+  double total = 0;
+  for (int i = 1; i <= n; ++i) total += distance(pts[i - 1], pts[i]);
+  for (int i = 1; i <= n; ++i) u[i] = u[i - 1] + distance(pts[i - 1], pts[i]) / total;
+  u[n] = 1;
+
+  auto chord = [&](int i) { return (pts[i] - pts[i - 1]) / (u[i] - u[i - 1]); };
+  auto blend = [&](int i) {
+    const double d0 = u[i] - u[i - 1], d1 = u[i + 1] - u[i];
+    return (chord(i) * d1 + chord(i + 1) * d0) / (d0 + d1);
+  };
+  Point2 dStart, dEnd;
+  if (out.closed) {
+    dStart = dEnd = (pts[1] - pts[n - 1]) / (u[1] + 1 - u[n - 1]);
+  } else if (n == 1) {
+    dStart = dEnd = chord(1);
+  } else {
+    dStart = chord(1) * 2 - blend(1);
+    dEnd = chord(n) * 2 - blend(n - 1);
+  }
+
+  out.degree = 3;
+  out.knots = {0, 0, 0, 0};
+  for (int i = 1; i < n; ++i) out.knots.push_back(u[i]);
+  out.knots.insert(out.knots.end(), {1, 1, 1, 1});
+  const int m = n + 3;  // control points
+  const double uFirst = n == 1 ? 1 : u[1];
+  const double uLast = n == 1 ? 0 : u[n - 1];
+
+  // Dense system [A | bx by], m rows.
+  std::vector<double> a(static_cast<size_t>(m) * (m + 2), 0.0);
+  auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * (m + 2) + c]; };
+  SplineView view{3, out.knots, {}, {}};
+  std::vector<Point2> dummy(m);
+  view.ctrl = dummy;
+  int row = 0;
+  for (int i = 0; i <= n; ++i, ++row) {
+    const int span = splineSpan(view, u[i]);
+    double basis[4];
+    basisFunctions(out.knots, span, u[i], 3, basis);
+    for (int j = 0; j <= 3; ++j) at(row, span - 3 + j) = basis[j];
+    at(row, m) = pts[i].x;
+    at(row, m + 1) = pts[i].y;
+  }
+  at(row, 0) = -1;
+  at(row, 1) = 1;
+  at(row, m) = dStart.x * uFirst / 3;
+  at(row, m + 1) = dStart.y * uFirst / 3;
+  ++row;
+  at(row, m - 2) = -1;
+  at(row, m - 1) = 1;
+  at(row, m) = dEnd.x * (1 - uLast) / 3;
+  at(row, m + 1) = dEnd.y * (1 - uLast) / 3;
+
+  for (int c = 0; c < m; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < m; ++r)
+      if (std::fabs(at(r, c)) > std::fabs(at(piv, c))) piv = r;
+    if (!(std::fabs(at(piv, c)) >= 1e-14)) return std::nullopt;
+    if (piv != c)
+      for (int k = c; k < m + 2; ++k) std::swap(at(piv, k), at(c, k));
+    for (int r = c + 1; r < m; ++r) {
+      const double f = at(r, c) / at(c, c);
+      if (f == 0) continue;
+      for (int k = c; k < m + 2; ++k) at(r, k) -= f * at(c, k);
+    }
+  }
+  out.ctrl.assign(m, {});
+  for (int r = m - 1; r >= 0; --r) {
+    double sx = at(r, m), sy = at(r, m + 1);
+    for (int k = r + 1; k < m; ++k) {
+      sx -= at(r, k) * out.ctrl[k].x;
+      sy -= at(r, k) * out.ctrl[k].y;
+    }
+    out.ctrl[r] = {sx / at(r, r), sy / at(r, r)};
+  }
+  return out;
+}
+
+SplineGeom reverseSpline(const SplineGeom& s) {
+  SplineGeom r = s;
+  if (!s.knots.empty()) {
+    const double sum = s.knots.front() + s.knots.back();
+    r.knots.assign(s.knots.rbegin(), s.knots.rend());
+    for (double& k : r.knots) k = sum - k;
+  }
+  std::reverse(r.ctrl.begin(), r.ctrl.end());
+  std::reverse(r.weights.begin(), r.weights.end());
+  std::reverse(r.fit.begin(), r.fit.end());
+  return r;
+}
+
+}  // namespace tessaro::geom
