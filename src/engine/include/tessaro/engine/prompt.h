@@ -1,0 +1,25 @@
+// How a request's prompt line is composed for display.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessaro/base/i18n.h"
+
+namespace tessaro {
+
+struct ComposedPrompt {
+  std::string line;               // "{prompt} [{opt1}/{opt2}] <{default}>:"
+  std::vector<Keyword> keywords;  // the options as displayed
+  std::optional<std::string> defaultText;
+};
+
+// Translates the prompt and the options for display. A default that names one of the options
+// is shown by that option's displayed name, any other default translated; the bracket part
+// appears only with options, the angle part only with a non-empty default.
+ComposedPrompt composePrompt(std::string_view prompt, const std::vector<Keyword>& keywords,
+                             const std::optional<std::string>& defaultValue);
+
+}  // namespace tessaro
