@@ -96,7 +96,7 @@ TEST_F(EngineTest, CancelReachesTheCommandAndKeepsWhatItCommittedAsOneUndoStep) 
   bool sawCancel = false;
   define("LINE", [&](CommandContext& ctx) -> Task<void> {
     auto a = co_await ctx.getPoint("Precise primer punto");
-    auto b = co_await ctx.getPoint("Precise punto siguiente", {.base = a.value()});
+    auto b = co_await ctx.getPoint("Precise punto siguiente", {.base = Point3{a.value().x, a.value().y, 0}});
     ctx.doc().transact("línea", [&](UcsTransaction& tx) {
       tx.add(Line{{a.value().x, a.value().y}, {b.value().x, b.value().y}});
     });

@@ -209,7 +209,7 @@ Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptio
     req.gizmo = g;
   }
   const bool hasBase = opts.base.has_value();
-  co_return co_await open<Answer<Point3>>(
+  auto answer = open<Answer<Point3>>(
       engine_, std::move(req),
       [this, opts = std::move(opts), hasBase](const InputEvent& ev) -> Outcome<Answer<Point3>> {
         using O = Outcome<Answer<Point3>>;
@@ -241,6 +241,7 @@ Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptio
         engine_.setLastPoint(engine_detail::toWorldPoint(u, *p));
         return O::give(Answer<Point3>::of(*p));
       });
+  co_return co_await answer;
 }
 
 Task<Answer<Point3>> CommandContext::getPoint3(std::string prompt, PointOptions opts) {
@@ -261,7 +262,7 @@ Task<Answer<Ray>> CommandContext::getRay(std::string prompt, RequestOptions opts
   req.keywords = opts.keywords;
   req.defaultValue = opts.enterLabel;
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
-  co_return co_await open<Answer<Ray>>(
+  auto answer = open<Answer<Ray>>(
       engine_, std::move(req),
       [this, keywords = opts.keywords](const InputEvent& ev) -> Outcome<Answer<Ray>> {
         using O = Outcome<Answer<Ray>>;
@@ -280,6 +281,7 @@ Task<Answer<Ray>> CommandContext::getRay(std::string prompt, RequestOptions opts
         if (auto k = keywordOf(ev, keywords)) return O::give(Answer<Ray>::keyword(*k));
         return O::say("Se requiere un punto o una opción.");
       });
+  co_return co_await answer;
 }
 
 // --- Distances and angles --------------------------------------------------------------
@@ -306,7 +308,7 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
   }
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
   auto first = std::make_shared<std::optional<Point3>>();
-  co_return co_await open<Answer<double>>(
+  auto answer = open<Answer<double>>(
       engine_, std::move(req),
       [this, opts = std::move(opts), base, angle, first](const InputEvent& ev)
           -> Outcome<Answer<double>> {
@@ -347,6 +349,7 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
         }
         return O::give(Answer<double>::of(measure(**first)));
       });
+  co_return co_await answer;
 }
 
 Task<Answer<double>> CommandContext::getDistance(std::string prompt, DistanceOptions opts) {
@@ -373,7 +376,7 @@ Task<std::optional<std::string>> CommandContext::getKeyword(std::string prompt,
   req.prompt = std::move(prompt);
   req.keywords = keywords;
   req.defaultValue = defaultName;
-  co_return co_await open<std::optional<std::string>>(
+  auto answer = open<std::optional<std::string>>(
       engine_, std::move(req),
       [keywords = std::move(keywords), defaultName](const InputEvent& ev)
           -> Outcome<std::optional<std::string>> {
@@ -383,6 +386,7 @@ Task<std::optional<std::string>> CommandContext::getKeyword(std::string prompt,
         if (auto k = keywordOf(ev, keywords)) return O::give(k);
         return O::say("Opción no válida.");
       });
+  co_return co_await answer;
 }
 
 Task<std::optional<std::string>> CommandContext::getText(std::string prompt,
@@ -394,7 +398,7 @@ Task<std::optional<std::string>> CommandContext::getText(std::string prompt,
   req.defaultValue = defaultText;
   req.prefill = opts.prefill;
   req.live = opts.preview;
-  co_return co_await open<std::optional<std::string>>(
+  auto answer = open<std::optional<std::string>>(
       engine_, std::move(req),
       [defaultText, live = opts.preview](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
         using O = Outcome<std::optional<std::string>>;
@@ -406,6 +410,7 @@ Task<std::optional<std::string>> CommandContext::getText(std::string prompt,
         if (ev.kind != InputEvent::Kind::Text) return O::ignore();
         return O::give(std::string(trim(ev.text)));
       });
+  co_return co_await answer;
 }
 
 Task<std::optional<std::string>> CommandContext::getMultilineText(
@@ -415,7 +420,7 @@ Task<std::optional<std::string>> CommandContext::getMultilineText(
   req.prompt = std::move(prompt);
   req.defaultValue = defaultText;
   req.prefill = defaultText.has_value();
-  co_return co_await open<std::optional<std::string>>(
+  auto answer = open<std::optional<std::string>>(
       engine_, std::move(req), [](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
         using O = Outcome<std::optional<std::string>>;
         if (ev.kind == InputEvent::Kind::Enter) return O::give(std::nullopt);
@@ -424,6 +429,7 @@ Task<std::optional<std::string>> CommandContext::getMultilineText(
         if (text.empty()) return O::give(std::nullopt);
         return O::give(std::move(text));
       });
+  co_return co_await answer;
 }
 
 Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, DialogValue value,
@@ -433,7 +439,7 @@ Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, 
   req.prompt = std::move(prompt);
   req.dialog = InputRequest::Dialog{std::move(id), value};
   auto current = std::make_shared<DialogValue>(std::move(value));
-  co_return co_await open<DialogValue>(
+  auto answer = open<DialogValue>(
       engine_, std::move(req),
       [current, preview = std::move(preview)](const InputEvent& ev) -> Outcome<DialogValue> {
         using O = Outcome<DialogValue>;
@@ -446,6 +452,7 @@ Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, 
         if (ev.kind == InputEvent::Kind::Enter) return O::give(*current);
         return O::ignore();
       });
+  co_return co_await answer;
 }
 
 // --- Selection -------------------------------------------------------------------------
@@ -480,7 +487,7 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
     req.prompt = std::move(prompt);
     req.keywords = {kw("Todo", "T"), kw("Previo", "P"), kw("Último", "U")};
     const auto keywords = req.keywords;
-    auto gathered = co_await open<bool>(
+    auto gathering = open<bool>(
         engine_, std::move(req),
         [this, &doc, usable, keywords](const InputEvent& ev) -> Outcome<bool> {
           using O = Outcome<bool>;
@@ -524,7 +531,7 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
           }
           return O::say(total());
         });
-    (void)gathered;
+    co_await gathering;
     result = engine_.pendingSelection();
     engine_.pendingSelection().clear();
   }
@@ -546,7 +553,7 @@ Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOpt
   req.keywords = opts.keywords;
   req.defaultValue = opts.enterLabel;
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
-  auto answer = co_await open<Answer<EntityPick>>(
+  auto pending = open<Answer<EntityPick>>(
       engine_, std::move(req),
       [this, opts = std::move(opts)](const InputEvent& ev) -> Outcome<Answer<EntityPick>> {
         using O = Outcome<Answer<EntityPick>>;
@@ -593,6 +600,7 @@ Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOpt
         }
         return O::give(Answer<EntityPick>::of(std::move(pick)));
       });
+  auto answer = co_await pending;
   if (answer.hasValue()) heightFrom(answer.value().handle);
   co_return answer;
 }

@@ -11,6 +11,12 @@
 // A Completion<T> is a value that arrives later: whoever holds it settles it with resolve()
 // or reject(), and the coroutine awaiting it resumes at once, on the caller's stack. Input
 // requests and background results are Completions; everything runs on the interface thread.
+//
+// GCC 12 may corrupt temporaries that own memory (a lambda capturing strings, say) when they
+// are built inside the operand of a co_await. Name such values first, then await:
+//
+//   auto done = startWork(std::move(request), [state](Reply r) { ... });
+//   co_await done;
 #pragma once
 
 #include <coroutine>

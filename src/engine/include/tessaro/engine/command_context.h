@@ -51,21 +51,29 @@ class Answer {
   std::variant<std::monostate, V, std::string> a_;
 };
 
-// Options shared by point, distance, angle, entity and ray requests.
+// Options of the point, distance, angle, entity and ray requests. Each has `keywords`,
+// `enterLabel` (the default shown in angle brackets; Enter then gives none) and `preview`
+// (a function of the cursor; in UCS coordinates, like everything the command sees). They are
+// plain aggregates, so that calls read ctx.getPoint("...", {.base = p, .enterLabel = "Salir"}).
 struct RequestOptions {
   std::vector<Keyword> keywords;
-  std::optional<std::string> enterLabel;  // default shown in angle brackets; Enter gives none
-  // Preview as a function of the cursor; in UCS coordinates, like everything the command sees.
+  std::optional<std::string> enterLabel;
   PreviewFn preview;
 };
 
-struct PointOptions : RequestOptions {
+struct PointOptions {
+  std::vector<Keyword> keywords;
+  std::optional<std::string> enterLabel;
+  PreviewFn preview;
   std::optional<Point3> base;
   std::vector<EntityPtr> snapGeometry;
   std::optional<Gizmo> gizmo;
 };
 
-struct DistanceOptions : RequestOptions {
+struct DistanceOptions {
+  std::vector<Keyword> keywords;
+  std::optional<std::string> enterLabel;
+  PreviewFn preview;
   std::optional<Point3> base;
   std::optional<Axis> axis;
   std::optional<double> defaultValue;  // returned on Enter (radians for angles)
@@ -73,7 +81,10 @@ struct DistanceOptions : RequestOptions {
 };
 using AngleOptions = DistanceOptions;
 
-struct EntityOptions : RequestOptions {
+struct EntityOptions {
+  std::vector<Keyword> keywords;
+  std::optional<std::string> enterLabel;
+  PreviewFn preview;
   // A refusal message for an entity the command cannot use, or nothing.
   std::function<std::optional<std::string>(const Handle&)> accept;
   bool allowLocked = false;
