@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "tessaro/geom/layout/fields.h"
+
+namespace tessaro::layout {
+namespace {
+
+FieldContext sampleContext() {
+  FieldContext ctx;
+  ctx.fileName = "planta.dxf";
+  ctx.filePath = "/obras/planta.dxf";
+  ctx.now.tm_year = 2026 - 1900;
+  ctx.now.tm_mon = 2;  // March
+  ctx.now.tm_mday = 7;
+  ctx.now.tm_hour = 9;
+  ctx.now.tm_min = 5;
+  ctx.scaleText = "1:50";
+  ctx.prop = [](const FieldPlaceholder& ph) -> std::optional<std::string> {
+    if (ph.args.size() >= 2 && ph.args[0] == "1A" && ph.args[1] == "area") {
+      const int decimals = ph.args.size() >= 4 ? std::stoi(ph.args[3]) : 2;
+      return formatFieldNumber(1.0, decimals);
+    }
+    return std::nullopt;
+  };
+  ctx.handlers["recinto"] = [](const FieldPlaceholder& ph) -> std::optional<std::string> {
+    return "Salón " + ph.args.at(1);
+  };
+  return ctx;
+}
+
+TEST(LayoutFields, Evaluation) {
+  const FieldContext ctx = sampleContext();
+  struct Case {
+    const char* formula;
+    const char* expected;
+  } cases[] = {
+      {"%<fecha>%", "07/03/2026"},
+      {"Hoy es %<FECHA d 'de' MMMM>%.", "Hoy es 7 de marzo."},
+      {"%<fecha yy-M-d HH:mm>%", "26-3-7 09:05"},
+      {"%<fecha 'dd' dd>%", "dd 07"},
+      {"%<archivo>%", "planta.dxf"},
+      {"%<archivo completo>%", "/obras/planta.dxf"},
+      {"%<archivo sinext>%", "planta"},
+      {"Escala %<escala>%", "Escala 1:50"},
+      {"A = %<prop 1A area m2 2>% m²", "A = 1,00 m²"},
+      {"%<prop 1A area m2 0>%", "1"},
+      {"%<prop FF area m2 2>%", "####"},
+      {"%<prop 1A capa>%", "####"},
+      {"%<recinto R1 nombre>%", "Salón nombre"},
+      {"%<desconocido 1 2>% y %<", "%<desconocido 1 2>% y %<"},
+      {"sin campos", "sin campos"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evaluateField(c.formula, ctx), c.expected) << c.formula;
+}
+
+TEST(LayoutFields, DefaultsWithoutContext) {
+  FieldContext ctx;
+  EXPECT_EQ(evaluateField("%<archivo>%", ctx), "Dibujo1.dxf");
+  EXPECT_EQ(evaluateField("%<archivo completo>%", ctx), "Dibujo1.dxf");
+  EXPECT_EQ(evaluateField("%<prop 1A area>%", ctx), "####");
+}
+
+TEST(LayoutFields, NumbersAndHandles) {
+  EXPECT_EQ(formatFieldNumber(3.14159, 2), "3,14");
+  EXPECT_EQ(formatFieldNumber(2.5, 12), "2,50000000");  // clamped to 8
+  EXPECT_EQ(formatFieldNumber(-0.001, 2), "0,00");
+  EXPECT_EQ(formatFieldNumber(7, -1), "7");
+  EXPECT_EQ(fieldHandles("x %<prop 1a area>% %<fecha>% %<recinto 2B>% %<prop>%"),
+            (std::vector<std::string>{"1A", "2B"}));
+}
+
+}  // namespace
+}  // namespace tessaro::layout
