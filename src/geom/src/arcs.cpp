@@ -8,17 +8,24 @@
 namespace tessaro::geom {
 
 std::optional<ArcPrim> bulgeArc(Point2 a, Point2 b, double bulge) {
+  const auto c = bulgeCentre(a, b, bulge);
+  if (!c) return std::nullopt;
+  const double aa = normalizeAngle(angleTo(c->c, a)), ab = normalizeAngle(angleTo(c->c, b));
+  if (bulge > 0) return ArcPrim{c->c, c->r, aa, ab};
+  return ArcPrim{c->c, c->r, ab, aa};
+}
+
+std::optional<CirclePrim> bulgeCentre(Point2 a, Point2 b, double bulge) {
   if (isStraightBulge(bulge)) return std::nullopt;
   const Point2 chord = b - a;
   const double len = length(chord);
   if (!(len >= 1e-9)) return std::nullopt;
-  const double theta = 4 * std::atan(std::fabs(bulge));
-  const double r = len / (2 * std::sin(theta / 2));
-  const double h = r * std::cos(theta / 2) * (bulge > 0 ? 1 : -1);
-  const Point2 c = midpoint(a, b) + perpendicular(chord) * (h / len);
-  const double aa = normalizeAngle(angleTo(c, a)), ab = normalizeAngle(angleTo(c, b));
-  if (bulge > 0) return ArcPrim{c, r, aa, ab};
-  return ArcPrim{c, r, ab, aa};
+  // With the included angle 4 atan|bulge|: R = L / (2 sin(angle / 2)) = L (1 + b^2) / 4|b|,
+  // and the centre lies R cos(angle / 2) = L (1 - b^2) / 4b along the chord's left normal.
+  const double b2 = bulge * bulge;
+  const double r = len * (1 + b2) / (4 * std::fabs(bulge));
+  const double h = (1 - b2) / (4 * bulge);
+  return CirclePrim{midpoint(a, b) + perpendicular(chord) * h, r};
 }
 
 double bulgeOfSweep(double sweep) { return std::tan(sweep / 4); }

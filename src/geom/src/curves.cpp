@@ -57,14 +57,14 @@ Polyline flattenCircle(Point2 c, double r) {
 }
 
 void appendBulgeSegment(Polyline& out, Point2 a, Point2 b, double bulge) {
-  const auto arc = bulgeArc(a, b, bulge);
-  if (!arc) {
+  const auto circle = bulgeCentre(a, b, bulge);
+  if (!circle) {
     out.push_back(b);
     return;
   }
   // The arc from a's angle through the signed included angle reaches b.
   const double sweep = 4 * std::atan(bulge);
-  appendArc(out, arc->c, arc->r, angleTo(arc->c, a), sweep, false);
+  appendArc(out, circle->c, circle->r, angleTo(circle->c, a), sweep, false);
   out.back() = b;
 }
 
@@ -90,7 +90,21 @@ void appendEllipse(Polyline& out, const EllipseGeom& e) {
   const double sweep = ellipseSweep(e);
   const int n = ellipseSegmentCount(e);
   out.reserve(out.size() + n + 1);
-  for (int i = 0; i <= n; ++i) out.push_back(ellipsePoint(e, e.start + sweep * i / n));
+  // (cos t, sin t) turned step by step, resynchronised every 16 points; ends exact.
+  const double step = sweep / n, cs = std::cos(step), sn = std::sin(step);
+  const Point2 minor = perpendicular(e.major) * e.ratio;
+  double ct = std::cos(e.start), st = std::sin(e.start);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (i & 15) == 0) {
+      ct = std::cos(e.start + i * step);
+      st = std::sin(e.start + i * step);
+    }
+    out.push_back(e.c + e.major * ct + minor * st);
+    const double nc = ct * cs - st * sn;
+    st = st * cs + ct * sn;
+    ct = nc;
+  }
+  out.push_back(ellipsePoint(e, e.start + sweep));
 }
 
 Polyline flattenEllipse(const EllipseGeom& e) {
@@ -136,21 +150,42 @@ int splineSpan(const SplineView& s, double u) {
   return lo;
 }
 
-Point2 splinePoint(const SplineView& s, double u) {
-  const int p = s.degree;
-  const int k = splineSpan(s, u);
+namespace {
+
+// De Boor's algorithm in the knot span k, for a degree known at compile time.
+template <int P>
+Point2 deBoorFixed(const SplineView& s, double u, int k) {
   const bool rational = !s.weights.empty();
-  constexpr int kStack = 16;
-  double stack[3 * kStack];
-  std::vector<double> heap;
-  double* d = stack;
-  if (p + 1 > kStack) {
-    heap.resize(3 * (p + 1));
-    d = heap.data();
+  double x[P + 1], y[P + 1], w[P + 1];
+  for (int j = 0; j <= P; ++j) {
+    const int i = j + k - P;
+    const double wi = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
+    x[j] = s.ctrl[i].x * wi;
+    y[j] = s.ctrl[i].y * wi;
+    w[j] = wi;
   }
+  const double* knots = s.knots.data();
+  for (int r = 1; r <= P; ++r) {
+    for (int j = P; j >= r; --j) {
+      const double lo = knots[j + k - P], hi = knots[j + 1 + k - r];
+      const double den = hi - lo;
+      const double alpha = den == 0 ? 0 : (u - lo) / den;
+      x[j] = (1 - alpha) * x[j - 1] + alpha * x[j];
+      y[j] = (1 - alpha) * y[j - 1] + alpha * y[j];
+      w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
+    }
+  }
+  if (!rational || w[P] == 0 || w[P] == 1) return {x[P], y[P]};
+  return {x[P] / w[P], y[P] / w[P]};
+}
+
+// Any degree, through a copy of the homogeneous points.
+Point2 deBoorAnyDegree(const SplineView& s, double u, int k) {
+  const int p = s.degree;
+  std::vector<double> d(3 * (p + 1));
   for (int j = 0; j <= p; ++j) {
     const int i = j + k - p;
-    const double w = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
+    const double w = !s.weights.empty() && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
     d[3 * j] = s.ctrl[i].x * w;
     d[3 * j + 1] = s.ctrl[i].y * w;
     d[3 * j + 2] = w;
@@ -168,19 +203,89 @@ Point2 splinePoint(const SplineView& s, double u) {
   return {d[3 * p] / w, d[3 * p + 1] / w};
 }
 
+// The points a + (b - a) * j / steps, j = 1 .. steps - 1, of span k: the control points and
+// knot reciprocals are set up once for the interval.
+template <int P>
+void appendInterval(Polyline& out, const SplineView& s, int k, double a, double b, int steps) {
+  const bool rational = !s.weights.empty();
+  double x0[P + 1], y0[P + 1], w0[P + 1];
+  for (int j = 0; j <= P; ++j) {
+    const int i = j + k - P;
+    const double wi = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
+    x0[j] = s.ctrl[i].x * wi;
+    y0[j] = s.ctrl[i].y * wi;
+    w0[j] = wi;
+  }
+  double lo[P + 1][P + 1], inv[P + 1][P + 1];
+  for (int r = 1; r <= P; ++r) {
+    for (int j = P; j >= r; --j) {
+      lo[r][j] = s.knots[j + k - P];
+      const double den = s.knots[j + 1 + k - r] - lo[r][j];
+      inv[r][j] = den == 0 ? 0 : 1 / den;
+    }
+  }
+  for (int step = 1; step < steps; ++step) {
+    const double u = a + (b - a) * step / steps;
+    double x[P + 1], y[P + 1], w[P + 1];
+    for (int j = 0; j <= P; ++j) x[j] = x0[j], y[j] = y0[j], w[j] = w0[j];
+    for (int r = 1; r <= P; ++r) {
+      for (int j = P; j >= r; --j) {
+        const double alpha = (u - lo[r][j]) * inv[r][j];
+        x[j] = (1 - alpha) * x[j - 1] + alpha * x[j];
+        y[j] = (1 - alpha) * y[j - 1] + alpha * y[j];
+        w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
+      }
+    }
+    if (!rational || w[P] == 0 || w[P] == 1)
+      out.push_back({x[P], y[P]});
+    else
+      out.push_back({x[P] / w[P], y[P] / w[P]});
+  }
+}
+
+void appendIntervalPoints(Polyline& out, const SplineView& s, int k, double a, double b,
+                          int steps) {
+  switch (s.degree) {
+    case 1: return appendInterval<1>(out, s, k, a, b, steps);
+    case 2: return appendInterval<2>(out, s, k, a, b, steps);
+    case 3: return appendInterval<3>(out, s, k, a, b, steps);
+    case 4: return appendInterval<4>(out, s, k, a, b, steps);
+    case 5: return appendInterval<5>(out, s, k, a, b, steps);
+  }
+  for (int j = 1; j < steps; ++j) out.push_back(deBoorAnyDegree(s, a + (b - a) * j / steps, k));
+}
+
+Point2 pointInSpan(const SplineView& s, double u, int k) {
+  switch (s.degree) {
+    case 1: return deBoorFixed<1>(s, u, k);
+    case 2: return deBoorFixed<2>(s, u, k);
+    case 3: return deBoorFixed<3>(s, u, k);
+    case 4: return deBoorFixed<4>(s, u, k);
+    case 5: return deBoorFixed<5>(s, u, k);
+    default: return deBoorAnyDegree(s, u, k);
+  }
+}
+
+}  // namespace
+
+Point2 splinePoint(const SplineView& s, double u) { return pointInSpan(s, u, splineSpan(s, u)); }
+
 void appendSpline(Polyline& out, const SplineView& s) {
   if (!splineWellFormed(s)) {
     out.insert(out.end(), s.ctrl.begin(), s.ctrl.end());
     return;
   }
   const auto [u0, u1] = splineRange(s);
+  out.reserve(out.size() + 1 + (s.degree == 1 ? 1 : 16) * (s.ctrl.size() - s.degree));
   out.push_back(splinePoint(s, u0));
   const int steps = s.degree == 1 ? 1 : 16;
   const int n = static_cast<int>(s.ctrl.size());
   for (int i = s.degree; i < n; ++i) {
     const double a = std::max(s.knots[i], u0), b = std::min(s.knots[i + 1], u1);
     if (!(b > a)) continue;
-    for (int j = 1; j <= steps; ++j) out.push_back(splinePoint(s, a + (b - a) * j / steps));
+    // Points inside the interval lie in span i; its end is looked up like any parameter.
+    appendIntervalPoints(out, s, i, a, b, steps);
+    out.push_back(splinePoint(s, b));
   }
 }
 

@@ -33,13 +33,28 @@ void extendEllipse(Bounds& b, const Ellipse& el) {
   }
 }
 
+// A bulged segment's arc is the part of its circle on the bulge side of the chord, so its
+// quadrant points are found without angles.
+void extendBulgeArc(Bounds& b, Point2 p, Point2 q, double bulge) {
+  const auto circle = bulgeCentre(p, q, bulge);
+  if (!circle) return;
+  const Point2 c = circle->c;
+  const double r = circle->r;
+  const Point2 chord = q - p;
+  const Point2 quads[4] = {{c.x + r, c.y}, {c.x, c.y + r}, {c.x - r, c.y}, {c.x, c.y - r}};
+  for (const Point2& k : quads) {
+    const double side = cross(chord, k - p);
+    if (bulge > 0 ? side <= 0 : side >= 0) extend(b, k);
+  }
+}
+
 void extendBulges(Bounds& b, const std::vector<BulgePoint>& pts, bool closed) {
   const size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
     extend(b, vertexPoint(pts[i]));
     if (!closed && i + 1 == n) break;
-    if (auto arc = bulgeArc(vertexPoint(pts[i]), vertexPoint(pts[(i + 1) % n]), pts[i].bulge))
-      extendArc(b, arc->c, arc->r, arc->start, arc->end);
+    if (!isStraightBulge(pts[i].bulge))
+      extendBulgeArc(b, vertexPoint(pts[i]), vertexPoint(pts[(i + 1) % n]), pts[i].bulge);
   }
 }
 

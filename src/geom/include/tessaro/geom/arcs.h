@@ -11,6 +11,8 @@ namespace tessaro::geom {
 // included angle, negative clockwise), stored counter-clockwise. None for a straight segment
 // (|bulge| < 1e-12) or a chord shorter than 1e-9.
 std::optional<ArcPrim> bulgeArc(Point2 a, Point2 b, double bulge);
+// The circle of that arc, without its angles.
+std::optional<CirclePrim> bulgeCentre(Point2 a, Point2 b, double bulge);
 // The bulge of a sweep (negative for clockwise).
 double bulgeOfSweep(double sweep);
 // The point halfway along the segment a->b, on its arc when bulged.
