@@ -1,0 +1,63 @@
+// The interface in English over commands written in Spanish: prompts, options and typed
+// answers, with commands registered through the alias profiles.
+#include <gtest/gtest.h>
+
+#include "tessaro/app/alias_profiles.h"
+#include "tessaro/app/alias_settings.h"
+#include "tessaro/base/i18n.h"
+#include "tessaro/base/scheduler.h"
+#include "tessaro/core/drawing.h"
+#include "tessaro/engine/command_context.h"
+#include "tessaro/engine/command_engine.h"
+
+namespace tessaro {
+namespace {
+
+TESSARO_TRANSLATIONS(englishInputTest, {{"¿Borrar la capa?", "Delete the layer?"}});
+TESSARO_KEYWORDS(englishInputTest, {{"Sí", {"Yes", "Y"}}, {"No", {"No", "N"}}});
+
+class EnglishInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CommandDef purge;
+    purge.name = "PURGE";
+    purge.label = "LIMPIA";
+    purge.run = [this](CommandContext& ctx) -> Task<void> {
+      // Built before co_await: GCC 12 rejects braced lists inside it.
+      std::vector<Keyword> options = {kw("Sí", "S"), kw("No", "N")};
+      answer = co_await ctx.getKeyword("¿Borrar la capa?", std::move(options), "N");
+    };
+    registerCommands(engine, {purge}, "es");
+    base = captureAliasBaseSets(engine);
+  }
+  void TearDown() override { setLanguage("es"); }
+
+  Drawing doc;
+  ManualScheduler clock;
+  CommandEngine engine{doc, clock};
+  AliasBaseSets base;
+  std::optional<std::string> answer;
+};
+
+TEST_F(EnglishInputTest, EnglishKeysChooseTheSpanishOptions) {
+  setLanguage("en");
+  applyAliases(engine, base, "en", {});
+  engine.input(InputEvent::typed("pu"));
+  ASSERT_NE(engine.pendingRequest(), nullptr);
+  EXPECT_EQ(engine.pendingRequest()->prompt, "Delete the layer? [Yes/No] <No>:");
+  engine.input(InputEvent::typed("y"));
+  EXPECT_EQ(answer, "Sí");
+  EXPECT_TRUE(missingInEnglish([] {}).empty());
+}
+
+TEST_F(EnglishInputTest, SpanishProfileAndLanguage) {
+  applyAliases(engine, base, "es", {});
+  engine.input(InputEvent::typed("limpia"));
+  ASSERT_NE(engine.pendingRequest(), nullptr);
+  EXPECT_EQ(engine.pendingRequest()->prompt, "¿Borrar la capa? [Sí/No] <No>:");
+  engine.input(InputEvent::typed("s"));
+  EXPECT_EQ(answer, "Sí");
+}
+
+}  // namespace
+}  // namespace tessaro
