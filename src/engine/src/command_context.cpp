@@ -12,6 +12,7 @@
 #include "tessaro/engine/coordinates.h"
 #include "tessaro/engine/keywords.h"
 #include "tessaro/engine/numbers.h"
+#include "tessaro/core/text_case.h"
 #include "text.h"
 
 namespace tessaro {
@@ -367,9 +368,9 @@ Task<std::optional<std::string>> CommandContext::getKeyword(std::string prompt,
                                                             std::optional<std::string> defaultKey) {
   std::optional<std::string> defaultName;
   if (defaultKey) {
-    const std::string key = engine_detail::upper(*defaultKey);
+    const std::string key = upperName(*defaultKey);
     for (const auto& k : keywords)
-      if (engine_detail::upper(k.key) == key) defaultName = k.name;
+      if (upperName(k.key) == key) defaultName = k.name;
   }
   InputRequest req;
   req.kind = RequestKind::Keyword;

@@ -3,36 +3,36 @@
 #include <algorithm>
 #include <set>
 
+#include "tessaro/core/text_case.h"
 #include "text.h"
 
 namespace tessaro {
 
 using engine_detail::trim;
-using engine_detail::upper;
 
 void CommandRegistry::registerCommand(CommandDef def, const std::vector<std::string>& aliases) {
-  def.name = upper(trim(def.name));
+  def.name = upperName(trim(def.name));
   const std::string name = def.name;
   commands_[name] = std::make_shared<const CommandDef>(std::move(def));
   for (const auto& a : aliases) alias(a, name);
 }
 
 void CommandRegistry::unregisterCommand(std::string_view name) {
-  const std::string key = upper(trim(name));
+  const std::string key = upperName(trim(name));
   commands_.erase(key);
   std::erase_if(aliases_, [&](const auto& entry) { return entry.second == key; });
 }
 
 void CommandRegistry::alias(std::string_view alias, std::string_view name) {
-  auto key = upper(trim(alias));
+  auto key = upperName(trim(alias));
   if (key.empty()) return;
-  aliases_[std::move(key)] = upper(trim(name));
+  aliases_[std::move(key)] = upperName(trim(name));
 }
 
-void CommandRegistry::unalias(std::string_view alias) { aliases_.erase(upper(trim(alias))); }
+void CommandRegistry::unalias(std::string_view alias) { aliases_.erase(upperName(trim(alias))); }
 
 std::optional<std::string> CommandRegistry::aliasTarget(std::string_view alias) const {
-  auto it = aliases_.find(upper(trim(alias)));
+  auto it = aliases_.find(upperName(trim(alias)));
   if (it == aliases_.end()) return std::nullopt;
   return it->second;
 }
@@ -59,7 +59,7 @@ std::vector<std::string> CommandRegistry::commandNames() const {
 }
 
 CommandDefPtr CommandRegistry::command(std::string_view name) const {
-  auto it = commands_.find(upper(trim(name)));
+  auto it = commands_.find(upperName(trim(name)));
   return it == commands_.end() ? nullptr : it->second;
 }
 
@@ -67,7 +67,7 @@ CommandDefPtr CommandRegistry::resolve(std::string_view text) const {
   std::string_view s = trim(text);
   while (!s.empty() && (s.front() == '_' || s.front() == '.')) s.remove_prefix(1);
   if (s.empty()) return nullptr;
-  const std::string key = upper(s);
+  const std::string key = upperName(s);
   if (auto it = commands_.find(key); it != commands_.end()) return it->second;
   if (auto it = aliases_.find(key); it != aliases_.end()) {
     if (auto c = commands_.find(it->second); c != commands_.end()) return c->second;

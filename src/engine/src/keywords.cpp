@@ -1,18 +1,18 @@
 #include "tessaro/engine/keywords.h"
 
+#include "tessaro/core/text_case.h"
 #include "text.h"
 
 namespace tessaro {
 
 using engine_detail::foldUpper;
 using engine_detail::trim;
-using engine_detail::upper;
 
 std::optional<std::size_t> matchKeyword(std::string_view text, const std::vector<Keyword>& keywords) {
-  const std::string typed = upper(trim(text));
+  const std::string typed = upperName(trim(text));
   if (typed.empty()) return std::nullopt;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (upper(keywords[i].key) == typed || upper(keywords[i].name) == typed) return i;
+    if (upperName(keywords[i].key) == typed || upperName(keywords[i].name) == typed) return i;
   }
   const std::string folded = foldUpper(typed);
   std::optional<std::size_t> found;

@@ -1,11 +1,12 @@
 #include "text.h"
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
+
+#include "tessaro/core/text_case.h"
 
 namespace tessaro::engine_detail {
 
@@ -32,12 +33,6 @@ std::string trimRight(std::string_view s) {
 
 bool isBlank(std::string_view s) { return trim(s).empty(); }
 
-std::string upper(std::string_view s) {
-  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-  u.toUpper(icu::Locale::getRoot());
-  return toUtf8(u);
-}
-
 std::string foldUpper(std::string_view s) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
@@ -54,8 +49,7 @@ std::string foldUpper(std::string_view s) {
       u = bare;
     }
   }
-  u.toUpper(icu::Locale::getRoot());
-  return toUtf8(u);
+  return upperName(toUtf8(u));
 }
 
 }  // namespace tessaro::engine_detail

@@ -1,4 +1,5 @@
-// Text helpers of the engine: trimming, upper-casing and accent folding (ICU).
+// Text helpers of the engine: trimming and accent folding (ICU). Upper case is core's
+// upperName().
 #pragma once
 
 #include <string>
@@ -8,8 +9,6 @@ namespace tessaro::engine_detail {
 
 std::string_view trim(std::string_view s);
 std::string trimRight(std::string_view s);
-// Unicode upper case ("línea" → "LÍNEA").
-std::string upper(std::string_view s);
 // Upper case without accents ("línea" → "LINEA").
 std::string foldUpper(std::string_view s);
 bool isBlank(std::string_view s);

@@ -12,11 +12,12 @@
 // or reject(), and the coroutine awaiting it resumes at once, on the caller's stack. Input
 // requests and background results are Completions; everything runs on the interface thread.
 //
-// GCC 12 may corrupt temporaries that own memory (a lambda capturing strings, say) when they
-// are built inside the operand of a co_await. Name such values first, then await:
+// GCC 12 mishandles some temporaries built inside the operand of a co_await: a lambda that
+// owns strings may be freed twice, and a braced list ({kw("Cerrar", "C")}) fails to compile
+// ("array used as initializer"). Name such values first, then await:
 //
-//   auto done = startWork(std::move(request), [state](Reply r) { ... });
-//   co_await done;
+//   PointOptions opts{.keywords = {kw("Cerrar", "C")}};
+//   auto p = co_await ctx.getPoint("Precise punto siguiente o", opts);
 #pragma once
 
 #include <coroutine>
