@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaro/base/task.h"
 #include "tessaro/solid-client/client.h"
 
 namespace tessaro {
@@ -11,16 +12,51 @@ namespace {
 
 using nlohmann::json;
 
-std::string failureOf(const Pending<Json>& p) {
-  EXPECT_TRUE(p.ready());
+// Follows a reply as a command would: a coroutine awaiting it.
+struct Outcome {
+  bool done = false;
+  json value;
+  std::string error;
+};
+
+Task<void> observe(Completion<Json> reply, std::shared_ptr<Outcome> out) {
   try {
-    p.get();
+    out->value = co_await reply;
   } catch (const EngineCancelled& e) {
-    return std::string("cancelled: ") + e.what();
+    out->error = std::string("cancelled: ") + e.what();
   } catch (const EngineError& e) {
-    return e.what();
+    out->error = e.what();
   }
-  return "no failure";
+  out->done = true;
+}
+
+struct Watch {
+  std::shared_ptr<Outcome> out;
+  Task<void> task;
+  bool ready() const { return out->done; }
+  const json& get() const { return out->value; }
+};
+
+Watch watch(Completion<Json> reply) {
+  auto out = std::make_shared<Outcome>();
+  Watch w{out, observe(std::move(reply), out)};
+  w.task.start();
+  return w;
+}
+
+bool waitFor(SolidEngine& engine, const Watch& w) {
+  return engine.waitUntil([&] { return w.ready(); }, 10000);
+}
+
+Watch waitOn(SolidEngine& engine, Completion<Json> reply) {
+  Watch w = watch(std::move(reply));
+  waitFor(engine, w);
+  return w;
+}
+
+std::string failureOf(const Watch& w) {
+  EXPECT_TRUE(w.ready());
+  return w.out->error.empty() ? "no failure" : w.out->error;
 }
 
 class ClientTest : public ::testing::Test {
@@ -30,10 +66,10 @@ class ClientTest : public ::testing::Test {
 };
 
 TEST_F(ClientTest, RepliesArriveInOrderWithTheirValues) {
-  auto a = engine.call("echo", {1});
-  auto b = engine.call("echo", {"dos"});
+  auto a = watch(engine.call("echo", {1}));
+  auto b = watch(engine.call("echo", {"dos"}));
   EXPECT_TRUE(engine.busy());
-  ASSERT_TRUE(engine.wait(b, 10000));
+  ASSERT_TRUE(waitFor(engine, b));
   ASSERT_TRUE(a.ready());
   EXPECT_EQ(a.get(), json::array({1}));
   EXPECT_EQ(b.get(), json::array({"dos"}));
@@ -42,25 +78,25 @@ TEST_F(ClientTest, RepliesArriveInOrderWithTheirValues) {
 }
 
 TEST_F(ClientTest, RefusalRejectsOnlyThatRequest) {
-  auto r = engine.call("refuse", {"El radio de la esfera debe ser positivo."});
-  ASSERT_TRUE(engine.wait(r, 10000));
+  auto r = watch(engine.call("refuse", {"El radio de la esfera debe ser positivo."}));
+  ASSERT_TRUE(waitFor(engine, r));
   EXPECT_EQ(failureOf(r), "El radio de la esfera debe ser positivo.");
   EXPECT_FALSE(engine.dead());
-  auto next = engine.call("echo", {2});
-  ASSERT_TRUE(engine.wait(next, 10000));
+  auto next = watch(engine.call("echo", {2}));
+  ASSERT_TRUE(waitFor(engine, next));
   EXPECT_EQ(next.get(), json::array({2}));
 }
 
 TEST_F(ClientTest, KernelFailureRejectsAndRestarts) {
-  auto queued = engine.call("fail", json::array());
-  auto after = engine.call("echo", {1});
-  ASSERT_TRUE(engine.wait(queued, 10000));
+  auto queued = watch(engine.call("fail", json::array()));
+  auto after = watch(engine.call("echo", {1}));
+  ASSERT_TRUE(waitFor(engine, queued));
   EXPECT_EQ(failureOf(queued),
             "El motor 3D ha fallado (Standard_OutOfRange); se reinicia para la próxima operación.");
   EXPECT_TRUE(engine.dead());
   EXPECT_EQ(failureOf(after), "El motor 3D se ha reiniciado tras un fallo.");
   // A dead client refuses at once with the reason it died.
-  EXPECT_EQ(failureOf(engine.call("echo", {1})), "El motor 3D se ha reiniciado tras un fallo.");
+  EXPECT_EQ(failureOf(waitOn(engine, engine.call("echo", {1}))), "El motor 3D se ha reiniciado tras un fallo.");
 }
 
 TEST_F(ClientTest, CrashAndKillRejectThePendingRequest) {
@@ -76,19 +112,19 @@ TEST_F(ClientTest, CrashAndKillRejectThePendingRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SolidEngine e(clock, TESSARO_FAKE_WORKER);
-    auto r = e.call(c.killFromOutside ? "hang" : "crash", json::array());
+    auto r = watch(e.call(c.killFromOutside ? "hang" : "crash", json::array()));
     if (c.killFromOutside) {
       e.pump();
       ::kill(e.workerPid(), SIGKILL);
     }
-    ASSERT_TRUE(e.wait(r, 10000));
+    ASSERT_TRUE(waitFor(e, r));
     EXPECT_EQ(failureOf(r), c.message);
     EXPECT_TRUE(e.dead());
   }
 }
 
 TEST_F(ClientTest, TimeOutKillsTheWorker) {
-  auto r = engine.call("hang", json::array());
+  auto r = watch(engine.call("hang", json::array()));
   clock.advance(SolidEngine::kTimeoutMs - 1);
   EXPECT_FALSE(r.ready());
   clock.advance(1);
@@ -100,7 +136,7 @@ TEST_F(ClientTest, TimeOutKillsTheWorker) {
 TEST(ClientTimeOut, MinutesAreRoundedAndAtLeastOne) {
   ManualScheduler clock;
   SolidEngine e(clock, TESSARO_FAKE_WORKER, 1000);
-  auto r = e.call("hang", json::array());
+  auto r = watch(e.call("hang", json::array()));
   clock.advance(1000);
   EXPECT_EQ(failureOf(r), "El motor 3D no ha respondido en 1 minutos y se ha reiniciado.");
 }
@@ -108,8 +144,8 @@ TEST(ClientTimeOut, MinutesAreRoundedAndAtLeastOne) {
 TEST_F(ClientTest, CancelRejectsPendingWithCancelled) {
   engine.cancel();  // nothing pending: nothing happens
   EXPECT_FALSE(engine.dead());
-  auto a = engine.call("hang", json::array());
-  auto b = engine.call("echo", {1});
+  auto a = watch(engine.call("hang", json::array()));
+  auto b = watch(engine.call("echo", {1}));
   engine.cancel();
   EXPECT_EQ(failureOf(a), "cancelled: *Cancelar*");
   EXPECT_EQ(failureOf(b), "cancelled: *Cancelar*");
@@ -117,16 +153,16 @@ TEST_F(ClientTest, CancelRejectsPendingWithCancelled) {
 }
 
 TEST_F(ClientTest, DisposeGivesItsReason) {
-  auto r = engine.call("hang", json::array());
+  auto r = watch(engine.call("hang", json::array()));
   engine.dispose();
   EXPECT_EQ(failureOf(r), "El motor 3D se ha cerrado.");
-  EXPECT_EQ(failureOf(engine.call("echo", {1})), "El motor 3D se ha cerrado.");
+  EXPECT_EQ(failureOf(waitOn(engine, engine.call("echo", {1}))), "El motor 3D se ha cerrado.");
 }
 
 TEST_F(ClientTest, SlowNoticeRunsOnceWhileBusy) {
   int notices = 0;
   engine.setSlowNotice([&] { ++notices; });
-  auto r = engine.call("hang", json::array());
+  auto r = watch(engine.call("hang", json::array()));
   clock.advance(1999);
   EXPECT_EQ(notices, 0);
   clock.advance(1);
@@ -139,14 +175,14 @@ TEST_F(ClientTest, SlowNoticeRunsOnceWhileBusy) {
 TEST_F(ClientTest, NoSlowNoticeWhenTheReplyCameFirst) {
   int notices = 0;
   engine.setSlowNotice([&] { ++notices; });
-  auto r = engine.call("echo", {1});
-  ASSERT_TRUE(engine.wait(r, 10000));
+  auto r = watch(engine.call("echo", {1}));
+  ASSERT_TRUE(waitFor(engine, r));
   clock.advance(5000);
   EXPECT_EQ(notices, 0);
 }
 
 TEST_F(ClientTest, RepliesAreReadByThePollTimer) {
-  auto r = engine.call("echo", {7});
+  auto r = watch(engine.call("echo", {7}));
   for (int i = 0; i < 2000 && !r.ready(); ++i) {
     ::usleep(1000);
     clock.advance(SolidEngine::kPollMs);
@@ -159,7 +195,7 @@ TEST(ClientStart, MissingWorkerLeavesTheClientDead) {
   ManualScheduler clock;
   SolidEngine e(clock, "/nonexistent/tessaro-solid-worker");
   EXPECT_TRUE(e.dead());
-  EXPECT_EQ(failureOf(e.call("echo", {1})),
+  EXPECT_EQ(failureOf(waitOn(e, e.call("echo", {1}))),
             "El motor 3D se ha detenido: no se ha podido iniciar /nonexistent/tessaro-solid-worker: No such file or "
             "directory.");
 }
@@ -168,18 +204,18 @@ TEST(SharedClient, NextRequestAfterACrashStartsAFreshWorker) {
   ManualScheduler clock;
   configureSolidEngine(clock, std::string(TESSARO_FAKE_WORKER));
   auto first = solidEngine();
-  auto crash = first->call("crash", json::array());
-  ASSERT_TRUE(first->wait(crash, 10000));
+  auto crash = watch(first->call("crash", json::array()));
+  ASSERT_TRUE(waitFor(*first, crash));
   EXPECT_TRUE(first->dead());
   auto second = solidEngine();
   EXPECT_NE(first, second);
-  auto ok = second->call("echo", {1});
-  ASSERT_TRUE(second->wait(ok, 10000));
+  auto ok = watch(second->call("echo", {1}));
+  ASSERT_TRUE(waitFor(*second, ok));
   EXPECT_EQ(ok.get(), json::array({1}));
   // Esc binding: cancels only a busy client.
   cancelEngine();
   EXPECT_FALSE(second->dead());
-  auto hang = second->call("hang", json::array());
+  auto hang = watch(second->call("hang", json::array()));
   cancelEngine();
   EXPECT_EQ(failureOf(hang), "cancelled: *Cancelar*");
   shutdownSolidEngine();

@@ -38,6 +38,7 @@ TESSARO_TRANSLATIONS(solidClient, {
     {"el proceso ha terminado con la señal {n}", "the process ended with signal {n}"},
     {"el proceso ha terminado con el código {n}", "the process ended with code {n}"},
     {"la comunicación con el proceso se ha roto", "the connection to the process broke"},
+    {"El motor 3D no ha respondido a tiempo.", "The 3D engine did not answer in time."},
 });
 
 TESSARO_TRANSLATIONS(solidEngineRefusals, {
@@ -221,21 +222,27 @@ void SolidEngine::start(const std::string& path) {
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
 
-Pending<Json> SolidEngine::call(const std::string& method, Json args) {
-  Pending<Json> reply;
+Completion<Json> SolidEngine::call(const std::string& method, Json args) {
+  Completion<Json> reply;
+  send(method, std::move(args),
+       {[reply](Json&& value) mutable { reply.resolve(std::move(value)); },
+        [reply](std::exception_ptr e) mutable { reply.reject(std::move(e)); }});
+  return reply;
+}
+
+void SolidEngine::send(const std::string& method, Json args, Request r) {
   if (dead_) {
-    reply.reject(std::make_exception_ptr(EngineError(reason_)));
-    return reply;
+    r.reject(std::make_exception_ptr(EngineError(reason_)));
+    return;
   }
   const long id = nextId_++;
   const std::vector<std::uint8_t> bytes = wire::encode({{"id", id}, {"method", method}, {"args", std::move(args)}});
   outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
-  Request r{reply, 0};
   r.timeout = scheduler_.after(timeoutMs_, [this] {
     const long minutes = std::max(1L, std::lround(timeoutMs_ / 60000));
     kill(t("El motor 3D no ha respondido en {n} minutos y se ha reiniciado.", {{"n", minutes}}));
   });
-  pending_.emplace(id, r);
+  pending_.emplace(id, std::move(r));
   if (!slowTimer_) {
     slowTimer_ = scheduler_.after(kSlowNoticeMs, [this] {
       slowTimer_.reset();
@@ -244,7 +251,6 @@ Pending<Json> SolidEngine::call(const std::string& method, Json args) {
   }
   flush();
   schedulePoll();
-  return reply;
 }
 
 void SolidEngine::flush() {
@@ -310,16 +316,16 @@ void SolidEngine::handle(const Json& reply) {
   scheduler_.cancel(r.timeout);
   if (reply.value("ok", false)) {
     settleIdle();
-    r.reply.resolve(reply.contains("value") ? reply["value"] : Json());
+    r.resolve(reply.contains("value") ? Json(reply["value"]) : Json());
     return;
   }
   const std::string error = reply.value("error", std::string());
   if (reply.value("engine", false)) {
     settleIdle();
-    r.reply.reject(std::make_exception_ptr(EngineError(error)));
+    r.reject(std::make_exception_ptr(EngineError(error)));
     return;
   }
-  r.reply.reject(std::make_exception_ptr(
+  r.reject(std::make_exception_ptr(
       EngineError(t("El motor 3D ha fallado ({error}); se reinicia para la próxima operación.", {{"error", error}}))));
   kill(t("El motor 3D se ha reiniciado tras un fallo."));
 }
@@ -368,9 +374,9 @@ void SolidEngine::kill(const std::string& reason, bool cancelled) {
   for (auto& [id, r] : pending) {
     scheduler_.cancel(r.timeout);
     if (cancelled)
-      r.reply.reject(std::make_exception_ptr(EngineCancelled()));
+      r.reject(std::make_exception_ptr(EngineCancelled()));
     else
-      r.reply.reject(std::make_exception_ptr(EngineError(reason)));
+      r.reject(std::make_exception_ptr(EngineError(reason)));
   }
 }
 

@@ -77,8 +77,7 @@ Json importStep(const Json& args) {
     for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) parts.push_back(e.Current());
   Json out = Json::array();
   for (const TopoDS_Shape& p : parts) {
-    Bnd_Box box;
-    BRepBndLib::Add(p, box);
+    const Bnd_Box box = boundsOf(p);
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
     gp_Trsf t;

@@ -124,8 +124,7 @@ Json view(const Json& args) {
     edgeStarts.push_back(std::int32_t(edgePoints.size() / 3));
     edgePoints.insert(edgePoints.end(), pts.begin(), pts.end());
   }
-  Bnd_Box box;
-  BRepBndLib::Add(shape, box);
+  const Bnd_Box box = boundsOf(shape);
   Json jbox = {{"min", {0, 0, 0}}, {"max", {0, 0, 0}}};
   if (!box.IsVoid()) {
     double x0, y0, z0, x1, y1, z1;

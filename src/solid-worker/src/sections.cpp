@@ -38,8 +38,7 @@ TopoDS_Shape halfSpace(const gp_Pln& plane, bool front, double size) {
 
 // Half of the diagonal of the box and its centre.
 std::pair<gp_Pnt, double> boxOf(const TopoDS_Shape& s) {
-  Bnd_Box box;
-  BRepBndLib::Add(s, box);
+  const Bnd_Box box = boundsOf(s);
   double x0, y0, z0, x1, y1, z1;
   box.Get(x0, y0, z0, x1, y1, z1);
   const gp_Pnt c((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);

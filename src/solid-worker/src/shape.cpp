@@ -182,9 +182,14 @@ bool isValid(const TopoDS_Shape& shape) {
   }
 }
 
-double sizeOf(const TopoDS_Shape& shape, double floor) {
+Bnd_Box boundsOf(const TopoDS_Shape& shape) {
   Bnd_Box box;
-  BRepBndLib::Add(shape, box);
+  BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+  return box;
+}
+
+double sizeOf(const TopoDS_Shape& shape, double floor) {
+  const Bnd_Box box = boundsOf(shape);
   if (box.IsVoid()) return floor;
   double x0, y0, z0, x1, y1, z1;
   box.Get(x0, y0, z0, x1, y1, z1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <Bnd_Box.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
@@ -54,6 +55,8 @@ bool isValid(const TopoDS_Shape& shape);
 double volumeOf(const TopoDS_Shape& shape);
 double areaOf(const TopoDS_Shape& shape);
 gp_Pnt centroidOf(const TopoDS_Shape& shape);  // centre of mass of the faces (or volume)
+// The exact bounding box (no tolerance gap, no mesh).
+Bnd_Box boundsOf(const TopoDS_Shape& shape);
 // Largest side of the bounding box, at least `floor`.
 double sizeOf(const TopoDS_Shape& shape, double floor = 1e-9);
 

@@ -1,8 +1,8 @@
 // The client of the solid engine process.
 //
 // The engine runs in the child process tessaro-solid-worker and answers one request at a
-// time in arrival order. Each operation returns a Pending result; the interface thread
-// never waits. Replies are read by a poll timer on the Scheduler while requests are
+// time in arrival order. Each operation returns a Completion that a command co_awaits; the
+// interface thread never waits. Replies are read by a poll timer on the Scheduler while requests are
 // pending (and by wait() in batch runs and tests). A crash or hang of the kernel kills
 // only the worker: its pending requests fail with EngineError, and the next call of
 // solidEngine() starts a fresh worker.
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tessaro/base/scheduler.h"
-#include "tessaro/solid-client/pending.h"
+#include "tessaro/base/task.h"
 #include "tessaro/solid-client/records.h"
 
 namespace tessaro {
@@ -37,63 +37,63 @@ class SolidEngine {
   SolidEngine& operator=(const SolidEngine&) = delete;
 
   // Any operation by name with its JSON argument list.
-  Pending<Json> call(const std::string& method, Json args);
+  Completion<Json> call(const std::string& method, Json args);
 
   // Operations.
-  Pending<std::string> primitive(const Json& spec);
-  Pending<std::string> region(const std::vector<CurveSpec>& curves, const SolidVec& normal);
-  Pending<Json> planar(const std::string& shape);
-  Pending<std::string> extrude(const std::string& shape, const SolidVec& vector, double draftDeg = 0);
-  Pending<Json> until(const std::string& profile, const SolidVec& vector, double draftDeg,
+  Completion<std::string> primitive(const Json& spec);
+  Completion<std::string> region(const std::vector<CurveSpec>& curves, const SolidVec& normal);
+  Completion<Json> planar(const std::string& shape);
+  Completion<std::string> extrude(const std::string& shape, const SolidVec& vector, double draftDeg = 0);
+  Completion<Json> until(const std::string& profile, const SolidVec& vector, double draftDeg,
                       const std::vector<PlacedShape>& targets, bool keepInside);
-  Pending<std::string> revolve(const std::string& shape, const SolidVec& point, const SolidVec& direction,
+  Completion<std::string> revolve(const std::string& shape, const SolidVec& point, const SolidVec& direction,
                                double angleDeg, std::optional<double> startDeg = std::nullopt);
-  Pending<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path, const Json& options);
+  Completion<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path, const Json& options);
   // `kind` is "union", "subtract" or "intersect"; nullopt when nothing remains.
-  Pending<std::optional<std::string>> boolean(const std::string& kind, const std::string& base,
+  Completion<std::optional<std::string>> boolean(const std::string& kind, const std::string& base,
                                               const std::vector<PlacedShape>& others);
-  Pending<std::string> fillet(const std::string& shape, const std::vector<int>& edges, double radius);
-  Pending<std::string> chamfer(const std::string& shape, const std::vector<int>& edges, double d1, double d2);
-  Pending<std::string> filletVariable(const std::string& shape, const Json& radii);
-  Pending<std::string> chamferAngle(const std::string& shape, const std::vector<int>& edges, double distance,
+  Completion<std::string> fillet(const std::string& shape, const std::vector<int>& edges, double radius);
+  Completion<std::string> chamfer(const std::string& shape, const std::vector<int>& edges, double d1, double d2);
+  Completion<std::string> filletVariable(const std::string& shape, const Json& radii);
+  Completion<std::string> chamferAngle(const std::string& shape, const std::vector<int>& edges, double distance,
                                     double angleDeg, const std::vector<int>& referenceFaces = {});
-  Pending<std::vector<int>> edgeChain(const std::string& shape, int edge);
-  Pending<Json> edgeLoops(const std::string& shape, int edge);
-  Pending<Json> faceAt(const std::string& shape, const SolidVec& origin, const SolidVec& dir);
-  Pending<Json> contact(const std::string& shape, const PlacedShape& sheet);
-  Pending<std::string> pressPull(const std::string& shape, int face, double distance);
-  Pending<std::string> shell(const std::string& shape, const std::vector<int>& faces, double thickness);
-  Pending<std::string> taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
+  Completion<std::vector<int>> edgeChain(const std::string& shape, int edge);
+  Completion<Json> edgeLoops(const std::string& shape, int edge);
+  Completion<Json> faceAt(const std::string& shape, const SolidVec& origin, const SolidVec& dir);
+  Completion<Json> contact(const std::string& shape, const PlacedShape& sheet);
+  Completion<std::string> pressPull(const std::string& shape, int face, double distance);
+  Completion<std::string> shell(const std::string& shape, const std::vector<int>& faces, double thickness);
+  Completion<std::string> taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
                              const SolidVec& pull, const SolidVec& planeOrigin, const SolidVec& planeNormal);
-  Pending<Json> deleteFaces(const std::string& shape, const std::vector<int>& faces);
-  Pending<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces, double distance);
-  Pending<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const SolidMatrix& m);
-  Pending<std::vector<std::string>> separate(const std::string& shape);
-  Pending<Json> clean(const std::string& shape);
-  Pending<ShapeCheck> check(const std::string& shape);
-  Pending<std::vector<CurveSpec>> edges(const std::string& shape, std::optional<std::vector<int>> edgeSel = {},
+  Completion<Json> deleteFaces(const std::string& shape, const std::vector<int>& faces);
+  Completion<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces, double distance);
+  Completion<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const SolidMatrix& m);
+  Completion<std::vector<std::string>> separate(const std::string& shape);
+  Completion<Json> clean(const std::string& shape);
+  Completion<ShapeCheck> check(const std::string& shape);
+  Completion<std::vector<CurveSpec>> edges(const std::string& shape, std::optional<std::vector<int>> edgeSel = {},
                                         std::optional<std::vector<int>> faceSel = {});
-  Pending<Json> offsetFace(const std::string& shape, int face, double distance, bool roundCorners);
-  Pending<double> faceDistance(const std::string& shape, int face, const SolidVec& point);
-  Pending<std::string> imprint(const std::string& shape, const std::vector<CurveSpec>& curves,
+  Completion<Json> offsetFace(const std::string& shape, int face, double distance, bool roundCorners);
+  Completion<double> faceDistance(const std::string& shape, int face, const SolidVec& point);
+  Completion<std::string> imprint(const std::string& shape, const std::vector<CurveSpec>& curves,
                                const std::vector<PlacedShape>& others);
-  Pending<Json> areaAt(const std::vector<CurveSpec>& curves, const SolidVec& planeOrigin, const SolidVec& planeNormal,
+  Completion<Json> areaAt(const std::vector<CurveSpec>& curves, const SolidVec& planeOrigin, const SolidVec& planeNormal,
                        const SolidVec& point, const Json& face = nullptr);
-  Pending<SolidView> view(const std::string& shape);
-  Pending<FacetedMesh> faceted(const std::string& shape, double relativeDeflection = 0.004);
-  Pending<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options);
-  Pending<Json> project(const std::vector<PlacedShape>& items, const SolidVec& dir, const SolidVec& xAxis,
+  Completion<SolidView> view(const std::string& shape);
+  Completion<FacetedMesh> faceted(const std::string& shape, double relativeDeflection = 0.004);
+  Completion<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options);
+  Completion<Json> project(const std::vector<PlacedShape>& items, const SolidVec& dir, const SolidVec& xAxis,
                         bool sources = false);
   // {front, back}: the parts on each side of the plane (nullopt when none).
-  Pending<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(const std::string& shape,
+  Completion<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(const std::string& shape,
                                                                                    const SolidVec& planeOrigin,
                                                                                    const SolidVec& planeNormal);
-  Pending<std::vector<std::vector<std::string>>> section(const std::vector<PlacedShape>& items,
+  Completion<std::vector<std::vector<std::string>>> section(const std::vector<PlacedShape>& items,
                                                          const SolidVec& planeOrigin, const SolidVec& planeNormal);
-  Pending<MassProps> massProps(const std::string& shape);
-  Pending<std::string> exportStep(const std::vector<PlacedShape>& items);
-  Pending<std::vector<ImportedBody>> importStep(const std::string& fileBytes);
-  Pending<std::string> version();
+  Completion<MassProps> massProps(const std::string& shape);
+  Completion<std::string> exportStep(const std::vector<PlacedShape>& items);
+  Completion<std::vector<ImportedBody>> importStep(const std::string& fileBytes);
+  Completion<std::string> version();
 
   // Kills the worker when requests are pending: each fails with EngineCancelled.
   void cancel();
@@ -108,21 +108,44 @@ class SolidEngine {
   // Reads whatever replies have arrived, without blocking.
   void pump();
   // Blocks (at most `maxMs` of real time) until `reply` is settled, reading replies as
-  // they come. For batch runs and tests; the interface never calls it.
+  // they come, and returns its value or throws its error. For batch runs and tests; the
+  // interface never calls it. Throws EngineError when the time runs out first.
   template <typename T>
-  bool wait(const Pending<T>& reply, double maxMs = 600000) {
-    return waitUntil([&] { return reply.ready(); }, maxMs);
+  T get(Completion<T> reply, double maxMs = 600000) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    Task<void> task = settleInto(std::move(reply), value, error, done);
+    task.start();
+    if (!waitUntil([&] { return done; }, maxMs)) throw EngineError("El motor 3D no ha respondido a tiempo.");
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
   }
+  // Blocks like get() but only until `done` holds; false when the time ran out.
+  bool waitUntil(const std::function<bool()>& done, double maxMs);
   // The worker's process id (-1 when there is none).
   int workerPid() const { return pid_; }
 
  private:
   struct Request {
-    Pending<Json> reply;
+    std::function<void(Json&&)> resolve;
+    std::function<void(std::exception_ptr)> reject;
     Scheduler::TimerId timeout = 0;
   };
 
-  bool waitUntil(const std::function<bool()>& done, double maxMs);
+  template <typename T>
+  static Task<void> settleInto(Completion<T> reply, std::optional<T>& value, std::exception_ptr& error, bool& done) {
+    try {
+      value.emplace(co_await reply);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+  }
+  // Sends a request whose reply is turned into T by `convert`.
+  template <typename T, typename Convert>
+  Completion<T> request(const std::string& method, Json args, Convert convert);
+  void send(const std::string& method, Json args, Request request);
   void start(const std::string& path);
   void flush();
   void schedulePoll();

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tessaro/base/errors.h"
+
 namespace tessaro {
 
 using SolidVec = std::array<double, 3>;
@@ -61,8 +63,9 @@ class EngineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The pending operation was cancelled (Esc): message "*Cancelar*".
-class EngineCancelled : public std::runtime_error {
+// The pending operation was cancelled (Esc): message "*Cancelar*". Commands treat it as a
+// cancelled command.
+class EngineCancelled : public std::runtime_error, public Cancellation {
  public:
   EngineCancelled();
 };
