@@ -9,7 +9,10 @@
 
 namespace tessaro::solid::testing {
 
-inline Json run(const std::string& method, const Json& args) { return runOperation(method, args); }
+// Arguments written as a braced list of one element may arrive as that element itself.
+inline Json listOf(const Json& args) { return args.is_array() ? args : Json::array({args}); }
+
+inline Json run(const std::string& method, const Json& args) { return runOperation(method, listOf(args)); }
 
 inline std::string box(double dx, double dy, double dz) {
   return run("primitive", {{{"type", "box"}, {"dx", dx}, {"dy", dy}, {"dz", dz}}});
@@ -33,7 +36,7 @@ inline Json check(const std::string& brep) { return run("check", {brep}); }
 // The refusal message of an operation, or "" when it did not refuse.
 inline std::string refusal(const std::string& method, const Json& args) {
   try {
-    run(method, args);
+    run(method, listOf(args));
   } catch (const Refusal& e) {
     return e.what();
   }

@@ -270,7 +270,7 @@ Json offsetFaces(const Json& args) {
       th.MakeThickSolidBySimple(*face, d);
       th.Build();
       if (!th.IsDone()) throw std::runtime_error("thicken");
-      const TopoDS_Shape slab = th.Shape();
+      const TopoDS_Shape slab = oriented(th.Shape());
       cur = d > 0 ? BRepAlgoAPI_Fuse(cur, slab).Shape() : BRepAlgoAPI_Cut(cur, slab).Shape();
       cur = oriented(unify(singleSolid(cur)));
     }

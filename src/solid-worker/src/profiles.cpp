@@ -82,8 +82,19 @@ TopoDS_Shape prism(const TopoDS_Shape& profile, const gp_Vec& v, double draft) {
       if (std::abs(h) <= 1e-9) refuse("El motor no ha podido extruir el perfil con esa inclinación.");
       // The drafted prism grows along the face's own normal.
       if (h < 0) face = TopoDS::Face(face.Reversed());
-      LocOpe_DPrism dp(face, std::abs(h), draft * M_PI / 180);
+      // The kernel measures the height along the drafted sides.
+      const double a = draft * M_PI / 180;
+      LocOpe_DPrism dp(face, std::abs(h) / std::cos(a), a);
       if (!dp.IsDone()) refuse("El motor no ha podido extruir el perfil con esa inclinación.");
+      // When the sides cross before the full height the kernel stops the prism at the
+      // crossing; that is not the asked extrusion.
+      const gp_Pnt base = centroidOf(face);
+      const gp_Vec along = v.Normalized();
+      double reach = 0;
+      for (TopExp_Explorer e(dp.Shape(), TopAbs_VERTEX); e.More(); e.Next())
+        reach = std::max(reach, std::abs(gp_Vec(base, BRep_Tool::Pnt(TopoDS::Vertex(e.Current()))).Dot(along)));
+      if (reach < std::abs(h) * (1 - 1e-7))
+        refuse("Con esa inclinación y esa altura los lados se cruzan: pruebe con un ángulo menor.");
       return dp.Shape();
     });
   }
@@ -339,13 +350,11 @@ TopoDS_Shape apexCone(const TopoDS_Wire& section, const gp_Pnt& apex) {
   const double d = gp_Vec(c, apex).Dot(gp_Vec(n));
   if (std::abs(d) <= 1e-9 * std::max(1.0, sizeOf(f))) refuse("El punto está en el plano de la sección: no hay punta que hacer.");
   const gp_Pnt mirror = apex.Translated(gp_Vec(n) * (-2 * d));
-  const TopoDS_Shape both = loftThrough({section}, &mirror, &apex, false);
-  const gp_Pnt mid((c.XYZ() + apex.XYZ()) / 2);
+  const TopoDS_Shape both = loftThrough({section}, &mirror, &apex, true);
   // Keep the half on the apex's side.
   const gp_Vec side = gp_Vec(n) * (d > 0 ? 1.0 : -1.0);
   const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(c, gp_Dir(side)), -1e7, 1e7, -1e7, 1e7).Face();
   const TopoDS_Shape half = BRepPrimAPI_MakePrism(plane, side * (4 * std::abs(d) + sizeOf(both))).Shape();
-  (void)mid;
   return BRepAlgoAPI_Common(both, half).Shape();
 }
 

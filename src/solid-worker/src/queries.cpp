@@ -386,6 +386,23 @@ Json offsetFace(const Json& args) {
   return loops;
 }
 
+bool touchesBorder(const TopoDS_Face& piece, const TopoDS_Face& base) {
+  const TopoDS_Wire border = BRepTools::OuterWire(base);
+  const TopTools_IndexedMapOfShape borderEdges = subShapes(border, TopAbs_EDGE);
+  const double tol = 1e-9 * sizeOf(base, 1.0);
+  for (TopExp_Explorer e(piece, TopAbs_VERTEX); e.More(); e.Next()) {
+    const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(e.Current()));
+    for (int i = 1; i <= borderEdges.Extent(); ++i) {
+      BRepAdaptor_Curve c(TopoDS::Edge(borderEdges(i)));
+      const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
+      const gp_Vec ab(a, b), ap(a, p);
+      const double t = ab.Dot(ap) / ab.SquareMagnitude();
+      if (t >= -1e-12 && t <= 1 + 1e-12 && ap.Crossed(ab).Magnitude() / ab.Magnitude() <= tol) return true;
+    }
+  }
+  return false;
+}
+
 Json areaAt(const Json& args) {
   const std::vector<TopoDS_Edge> curves = edgesFromSpecs(args.at(0));
   const gp_Pln plane(pnt(args.at(1).at("origin")), gp_Dir(vec(args.at(1).at("normal"))));
@@ -434,6 +451,8 @@ Json areaAt(const Json& args) {
   for (const TopoDS_Face& piece : pieces) {
     if (BRepClass_FaceClassifier(piece, q, 1e-9).State() != TopAbs_IN) continue;
     if (std::abs(areaOf(piece) - baseArea) <= 1e-9 * baseArea) return nullptr;
+    // On the helper rectangle, a piece that reaches its border is not enclosed by the curves.
+    if (rectangle && touchesBorder(piece, base)) return nullptr;
     const TopoDS_Wire outer = BRepTools::OuterWire(piece);
     BRepBuilderAPI_MakeFace mk(outer, Standard_True);
     for (TopExp_Explorer w(piece, TopAbs_WIRE); w.More(); w.Next()) {
