@@ -190,6 +190,24 @@ TEST(Spline, FitThroughPoints) {
   expectNear(s->ctrl[1] - s->ctrl[0], (c1 * 2 - d1) * (u1 / 3), 1e-9);
 }
 
+TEST(Spline, FitThroughManyPointsAtSurveyCoordinates) {
+  std::vector<Point2> pts;
+  for (int i = 0; i < 3000; ++i)
+    pts.push_back({440000 + i * 0.5, 4474000 + 20 * std::sin(i * 0.01) + (i % 7) * 0.1});
+  const auto s = fitSpline(pts, false);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->ctrl.size(), pts.size() + 2);
+  // Each interior fit point is hit at the knot where its interval starts.
+  for (size_t i = 1; i + 1 < pts.size(); i += 97) {
+    const Point2 p = splinePoint(s->view(), s->knots[i + 3]);
+    EXPECT_NEAR(p.x, pts[i].x, 1e-6);
+    EXPECT_NEAR(p.y, pts[i].y, 1e-6);
+  }
+  const auto loop = fitSpline(std::vector<Point2>{{0, 0}, {1, 0}, {0, 1}}, true);
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop->ctrl.size(), 6u);
+}
+
 TEST(Spline, FitPointCleanupAndDegenerateInput) {
   // A duplicate point leaves two points: a straight cubic.
   const std::vector<Point2> dup{{0, 0}, {1, 1}, {1, 1}};

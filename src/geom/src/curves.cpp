@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
@@ -359,52 +360,82 @@ std::optional<SplineGeom> fitSpline(std::span<const Point2> points, bool closed)
   const double uFirst = n == 1 ? 1 : u[1];
   const double uLast = n == 1 ? 0 : u[n - 1];
 
-  // Dense system [A | bx by], m rows.
-  std::vector<double> a(static_cast<size_t>(m) * (m + 2), 0.0);
-  auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * (m + 2) + c]; };
+  // The system is banded: with the rows ordered P0, start derivative, P1 .. Pn-1, end
+  // derivative, Pn, row r has its non-zeros in columns r - 1 .. r + 2, and partial pivoting
+  // fills at most one column further per swap. Each row keeps a window of columns.
+  constexpr int kWindow = 8;
+  struct Row {
+    int first = 0;
+    double v[kWindow] = {};
+    double bx = 0, by = 0;
+    double get(int col) const {
+      return col >= first && col < first + kWindow ? v[col - first] : 0;
+    }
+  };
+  std::vector<Row> rows;
+  rows.reserve(m);
   SplineView view{3, out.knots, {}, {}};
   std::vector<Point2> dummy(m);
   view.ctrl = dummy;
-  int row = 0;
-  for (int i = 0; i <= n; ++i, ++row) {
+  auto pointRow = [&](int i) {
+    Row r;
     const int span = splineSpan(view, u[i]);
-    double basis[4];
-    basisFunctions(out.knots, span, u[i], 3, basis);
-    for (int j = 0; j <= 3; ++j) at(row, span - 3 + j) = basis[j];
-    at(row, m) = pts[i].x;
-    at(row, m + 1) = pts[i].y;
-  }
-  at(row, 0) = -1;
-  at(row, 1) = 1;
-  at(row, m) = dStart.x * uFirst / 3;
-  at(row, m + 1) = dStart.y * uFirst / 3;
-  ++row;
-  at(row, m - 2) = -1;
-  at(row, m - 1) = 1;
-  at(row, m) = dEnd.x * (1 - uLast) / 3;
-  at(row, m + 1) = dEnd.y * (1 - uLast) / 3;
+    basisFunctions(out.knots, span, u[i], 3, r.v);
+    r.first = span - 3;
+    r.bx = pts[i].x;
+    r.by = pts[i].y;
+    return r;
+  };
+  auto derivativeRow = [&](int first, Point2 d, double scale) {
+    Row r;
+    r.first = first;
+    r.v[0] = -1;
+    r.v[1] = 1;
+    r.bx = d.x * scale / 3;
+    r.by = d.y * scale / 3;
+    return r;
+  };
+  rows.push_back(pointRow(0));
+  rows.push_back(derivativeRow(0, dStart, uFirst));
+  for (int i = 1; i < n; ++i) rows.push_back(pointRow(i));
+  rows.push_back(derivativeRow(m - 2, dEnd, 1 - uLast));
+  rows.push_back(pointRow(n));
+  int below = 0;  // rows below the diagonal that can hold a column's non-zero
+  for (int r = 0; r < m; ++r) below = std::max(below, r - rows[r].first);
 
   for (int c = 0; c < m; ++c) {
+    const int last = std::min(m - 1, c + below);
     int piv = c;
-    for (int r = c + 1; r < m; ++r)
-      if (std::fabs(at(r, c)) > std::fabs(at(piv, c))) piv = r;
-    if (!(std::fabs(at(piv, c)) >= 1e-14)) return std::nullopt;
-    if (piv != c)
-      for (int k = c; k < m + 2; ++k) std::swap(at(piv, k), at(c, k));
-    for (int r = c + 1; r < m; ++r) {
-      const double f = at(r, c) / at(c, c);
+    for (int r = c + 1; r <= last; ++r)
+      if (std::fabs(rows[r].get(c)) > std::fabs(rows[piv].get(c))) piv = r;
+    if (!(std::fabs(rows[piv].get(c)) >= 1e-14)) return std::nullopt;
+    std::swap(rows[piv], rows[c]);
+    const Row& p = rows[c];
+    const double pc = p.get(c);
+    for (int r = c + 1; r <= last; ++r) {
+      Row& row = rows[r];
+      const double f = row.get(c) / pc;
       if (f == 0) continue;
-      for (int k = c; k < m + 2; ++k) at(r, k) -= f * at(c, k);
+      for (int k = c; k < p.first + kWindow; ++k) {
+        const double pk = p.get(k);
+        if (pk == 0) continue;
+        if (k < row.first || k >= row.first + kWindow)
+          throw std::logic_error("fit spline system outside its band");
+        row.v[k - row.first] -= f * pk;
+      }
+      row.bx -= f * p.bx;
+      row.by -= f * p.by;
     }
   }
   out.ctrl.assign(m, {});
   for (int r = m - 1; r >= 0; --r) {
-    double sx = at(r, m), sy = at(r, m + 1);
-    for (int k = r + 1; k < m; ++k) {
-      sx -= at(r, k) * out.ctrl[k].x;
-      sy -= at(r, k) * out.ctrl[k].y;
+    const Row& row = rows[r];
+    double sx = row.bx, sy = row.by;
+    for (int k = r + 1; k < std::min(m, row.first + kWindow); ++k) {
+      sx -= row.get(k) * out.ctrl[k].x;
+      sy -= row.get(k) * out.ctrl[k].y;
     }
-    out.ctrl[r] = {sx / at(r, r), sy / at(r, r)};
+    out.ctrl[r] = {sx / row.get(r), sy / row.get(r)};
   }
   return out;
 }

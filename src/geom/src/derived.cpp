@@ -125,8 +125,9 @@ Annotation annotation(const Entity& e) {
     a.lines.push_back({d->p1, d->line});
     a.lines.push_back({d->p2, d->line});
   } else if (const auto* t = e.as<Tolerance>()) {
-    a.boxes.push_back(boxCorners(t->p, t->rot, 0, roughWidth(t->text, t->height, 1),
-                                 -t->height, t->height));
+    const Quad q = boxCorners(t->p, t->rot, 0, roughWidth(t->text, t->height, 1), -t->height,
+                              t->height);
+    a.lines.push_back({q[0], q[1], q[2], q[3], q[0]});
   }
   return a;
 }

@@ -20,8 +20,9 @@ std::optional<Quad> textBox(const Entity& e);
 std::vector<Entity> expandInsert(const Entity& e);
 
 struct Annotation {
-  std::vector<Polyline> lines;  // line work, arcs flattened, arrowheads as outlines
-  std::vector<Quad> boxes;      // text boxes
+  std::vector<Polyline> lines;   // dimension, extension, leader, landing, grid and frame lines
+  std::vector<Polyline> arrows;  // arrowhead outlines
+  std::vector<Quad> boxes;       // text boxes
 };
 // DIMENSION, LEADER, MLEADER, TABLE and TOLERANCE.
 Annotation annotation(const Entity& e);

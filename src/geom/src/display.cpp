@@ -87,9 +87,13 @@ void appendFlat(std::vector<Polyline>& out, const Entity& e) {
     case EntityType::Leader:
     case EntityType::MLeader:
     case EntityType::Table:
-    case EntityType::Tolerance:
-      for (const Polyline& line : derived::annotation(e).lines) appendSegments(out, line);
+    case EntityType::Tolerance: {
+      const derived::Annotation a = derived::annotation(e);
+      for (const Polyline& line : a.lines) appendSegments(out, line);
+      if (e.is<Dimension>() || e.is<Leader>())
+        for (const Polyline& arrow : a.arrows) appendSegments(out, arrow);
       break;
+    }
     case EntityType::Hatch:
       for (Polyline& dash : derived::hatchDashes(e.get<Hatch>())) out.push_back(std::move(dash));
       break;

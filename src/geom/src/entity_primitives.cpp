@@ -96,7 +96,10 @@ void appendPrimitives(Primitives& out, const Entity& e) {
     case EntityType::Tolerance: {
       const derived::Annotation a = derived::annotation(e);
       for (const Polyline& line : a.lines) appendSegs(out, line);
-      for (const derived::Quad& q : a.boxes) appendQuad(out, q);
+      if (e.is<Dimension>())
+        for (const Polyline& arrow : a.arrows) appendSegs(out, arrow);
+      if (e.is<Dimension>() || e.is<MLeader>())
+        for (const derived::Quad& q : a.boxes) appendQuad(out, q);
       break;
     }
     case EntityType::Hatch:
