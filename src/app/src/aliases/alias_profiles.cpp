@@ -1,11 +1,9 @@
 #include "tessaro/app/alias_profiles.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
 #include "tessaro/base/i18n.h"
+#include "tessaro/core/text_case.h"
 
 namespace tessaro {
 
@@ -16,14 +14,6 @@ TESSARO_TRANSLATIONS(aliasProfiles,
                          {"El alias {a} ya es de {b} en el perfil {c}.",
                           "The alias {a} already belongs to {b} in the {c} profile."},
                      });
-
-std::string upper(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 struct BuiltInRow {
   const char* command;
@@ -203,9 +193,9 @@ AliasProfiles& profiles() {
 }
 
 bool containsIgnoringCase(const std::vector<std::string>& list, std::string_view alias) {
-  const std::string key = upper(alias);
+  const std::string key = upperName(alias);
   return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& a) { return upper(a) == key; });
+                     [&](const std::string& a) { return upperName(a) == key; });
 }
 
 }  // namespace
@@ -218,10 +208,10 @@ const std::vector<std::string>& AliasProfile::aliasesOf(std::string_view command
 }
 
 std::string AliasProfile::ownerOf(std::string_view alias) const {
-  const std::string key = upper(alias);
+  const std::string key = upperName(alias);
   for (const auto& [name, aliases] : entries_)
     for (const auto& a : aliases)
-      if (upper(a) == key) return name;
+      if (upperName(a) == key) return name;
   return {};
 }
 
@@ -247,14 +237,14 @@ void addAliasProfiles(const ExtraAliases& extra) {
     if (code != "es" && code != "en") continue;
     AliasProfile& profile = code == "en" ? next.en : next.es;
     for (const auto& [rawCommand, aliases] : commands) {
-      const std::string command = upper(rawCommand);
+      const std::string command = upperName(rawCommand);
       for (const auto& alias : aliases) {
         // Checked against the profile as it grows, so two new commands cannot share one.
         const std::string owner = profile.ownerOf(alias);
         if (!owner.empty() && owner != command)
           throw AliasConflictError(t("El alias {a} ya es de {b} en el perfil {c}.",
-                                     {{"a", upper(alias)}, {"b", owner}, {"c", code}}));
-        profile.add(command, {upper(alias)});
+                                     {{"a", upperName(alias)}, {"b", owner}, {"c", code}}));
+        profile.add(command, {upperName(alias)});
       }
     }
   }
@@ -265,14 +255,15 @@ void addAliasProfiles(const ExtraAliases& extra) {
 }
 
 bool isAnnotationCommand(std::string_view name) {
-  return std::find(ANNOTATION_COMMANDS.begin(), ANNOTATION_COMMANDS.end(), upper(name)) !=
+  return std::find(ANNOTATION_COMMANDS.begin(), ANNOTATION_COMMANDS.end(), upperName(name)) !=
          ANNOTATION_COMMANDS.end();
 }
 
 void registerCommands(CommandRegistry& engine, const std::vector<CommandDef>& commands,
                       std::string_view profile) {
   const AliasProfile& table = profiles().profile(profile);
-  for (const auto& def : commands) engine.registerCommand(def, table.aliasesOf(upper(def.name)));
+  for (const auto& def : commands)
+    engine.registerCommand(def, table.aliasesOf(upperName(def.name)));
 }
 
 void switchAliasProfile(CommandRegistry& engine, std::string_view from, std::string_view to) {
