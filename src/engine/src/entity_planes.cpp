@@ -1,64 +1,65 @@
 #include "entity_planes.h"
 
 #include <cmath>
-#include <stdexcept>
+#include <memory>
 
+#include "tessaro/geom/planarity.h"
+#include "tessaro/geom/transform.h"
+#include "tessaro/geom/ucs.h"
 
 namespace tessaro::engine_detail {
 
-namespace {
-double dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point3 zAxis(const Ucs& u) {
-  return {u.x.y * u.y.z - u.x.z * u.y.y, u.x.z * u.y.x - u.x.x * u.y.z,
-          u.x.x * u.y.y - u.x.y * u.y.x};
-}
-}  // namespace
+bool isWorld(const Ucs& u) { return geom::isWorldUcs(u); }
 
-bool isWorld(const Ucs& u) { return u == Ucs{}; }
+Point3 toUcsPoint(const Ucs& u, Point3 world) { return isWorld(u) ? world : geom::toUcs(u, world); }
+
+Point3 toWorldPoint(const Ucs& u, Point3 local) {
+  return isWorld(u) ? local : geom::fromUcs(u, local);
+}
 
 Point3 toUcsVector(const Ucs& u, Point3 world) {
   if (isWorld(u)) return world;
-  return {dot(world, u.x), dot(world, u.y), dot(world, zAxis(u))};
+  return {geom::dot(world, u.x), geom::dot(world, u.y), geom::dot(world, geom::ucsZ(u))};
 }
 
 Point3 toWorldVector(const Ucs& u, Point3 local) {
   if (isWorld(u)) return local;
-  return u.x * local.x + u.y * local.y + zAxis(u) * local.z;
-}
-
-Point3 toUcsPoint(const Ucs& u, Point3 world) {
-  return isWorld(u) ? world : toUcsVector(u, world - u.origin);
-}
-
-Point3 toWorldPoint(const Ucs& u, Point3 local) {
-  return isWorld(u) ? local : u.origin + toWorldVector(u, local);
+  return u.x * local.x + u.y * local.y + geom::ucsZ(u) * local.z;
 }
 
 double planeHeightAt(const Ucs& u, Point2 world) {
-  const Point3 n = zAxis(u);
+  const Point3 n = geom::ucsZ(u);
   if (std::fabs(n.z) < 1e-12) return 0;
   return u.origin.z - (n.x * (world.x - u.origin.x) + n.y * (world.y - u.origin.y)) / n.z;
 }
 
 EntityPtr toUcsRecord(const EntityPtr& e, const Ucs& u) {
   if (!e || isWorld(u)) return e;
-  throw std::logic_error("UCS record conversion is not available");
+  return std::make_shared<const Entity>(geom::worldToUcs(*e, u));
 }
 
 EntityPtr toWorldRecord(const EntityPtr& e, const Ucs& u) {
   if (!e || isWorld(u)) return e;
-  throw std::logic_error("UCS record conversion is not available");
+  return std::make_shared<const Entity>(geom::ucsToWorld(*e, u));
 }
 
 Entity toWorldRecord(const Entity& e, const Ucs& u) {
-  if (isWorld(u)) return e;
-  throw std::logic_error("UCS record conversion is not available");
+  return isWorld(u) ? e : geom::ucsToWorld(e, u);
 }
 
-bool liesFlatIn(const Entity&, const Ucs&) { return true; }
+bool liesFlatIn(const Entity& e, const Ucs& u) {
+  return isWorld(u) ? geom::isFlat(e) : geom::isFlat(geom::worldToUcs(e, u));
+}
 
-double heightIn(const Entity&, const Ucs&) { return 0; }
+double heightIn(const Entity& e, const Ucs& u) {
+  return isWorld(u) ? geom::entityHeight(e) : geom::entityHeight(geom::worldToUcs(e, u));
+}
 
-EntityPtr atHeightIn(const EntityPtr& e, const Ucs&, double) { return e; }
+EntityPtr atHeightIn(const EntityPtr& e, const Ucs& u, double h) {
+  if (!e) return e;
+  if (isWorld(u)) return std::make_shared<const Entity>(geom::withHeight(*e, h));
+  return std::make_shared<const Entity>(
+      geom::ucsToWorld(geom::withHeight(geom::worldToUcs(*e, u), h), u));
+}
 
 }  // namespace tessaro::engine_detail
