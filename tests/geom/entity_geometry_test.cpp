@@ -236,3 +236,57 @@ TEST(Planarity, FlatnessHeightsAndSetHeight) {
 
 }  // namespace
 }  // namespace tessaro::geom
+
+namespace tessaro::geom {
+namespace {
+
+TEST(EntityAnnotations, DimensionLeaderMultileaderHatchAndInsert) {
+  Dimension d;
+  d.kind = DimensionKind::Linear;
+  d.p1 = {0, 0};
+  d.p2 = {10, 0};
+  d.line = {5, 5};
+  d.style = iso25DimStyle();
+  Entity dim(d);
+  dim.handle = Handle("1A");
+  const Bounds b = entityBounds(dim);
+  EXPECT_NEAR(b.minY, d.style->dimexo, 1e-9);  // extension lines start off the origins
+  EXPECT_GT(b.maxY, 5 + d.style->dimtxt);      // text above the dimension line
+  EXPECT_NEAR(b.minX, 0, 1e-9);
+  EXPECT_NEAR(b.maxX, 10, 1e-9);
+  for (const Polyline& l : displayPolylines(dim)) EXPECT_EQ(l.size(), 2u);
+  EXPECT_EQ(pickDistance(dim, {5, 5 + d.style->dimtxt}), 0);  // inside the text
+  EXPECT_NEAR(pickDistance(dim, {0, -3}), 3 + d.style->dimexo, 1e-9);
+
+  Leader l;
+  l.vertices = {{0, 0}, {5, 5}, {8, 5}};
+  l.style = iso25DimStyle();
+  const size_t withArrow = displayPolylines(Entity(l)).size();
+  l.arrow = false;
+  EXPECT_EQ(displayPolylines(Entity(l)).size(), 2u);
+  EXPECT_GT(withArrow, 2u);
+
+  MLeader ml;
+  ml.leaders = {{{0, 0}, {5, 5}}};
+  ml.landing = {5, 5};
+  ml.dogleg = 2;
+  Entity mle(ml);
+  mle.handle = Handle("2B");
+  EXPECT_EQ(displayPolylines(mle).size(), 2u);  // leader and landing, no arrowhead
+
+  Hatch h;
+  h.loops = std::vector<HatchLoop>{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}};
+  EXPECT_TRUE(displayPolylines(Entity(h)).empty());  // solid: fill only
+  expectBounds(entityBounds(Entity(h)), 0, 0, 10, 10);
+  EXPECT_EQ(primitivesOf(Entity(h)).size(), 4u);
+  h.solid = false;
+  h.pattern = "ANSI31";
+  h.lines = std::vector<HatchLine>{{kPi / 4, {0, 0}, {-1, 1}, {}}};
+  EXPECT_GT(displayPolylines(Entity(h)).size(), 5u);
+
+  // A non-uniform insert shows its block circle as a stretched outline.
+  expectBounds(entityBounds(test::insert({0, 0}, 2, 1, 0)), -2, -1, 4, 1, 0.01);
+}
+
+}  // namespace
+}  // namespace tessaro::geom
