@@ -1,0 +1,181 @@
+#include <algorithm>
+
+#include "encode/pieces.h"
+#include "tessaro/core/text_case.h"
+#include "write/objects_common.h"
+#include "write/plan.h"
+
+namespace tessaro::dxfwrite {
+
+namespace {
+
+bool isContinuous(const Linetype& l) { return sameName(l.name, "Continuous"); }
+
+}  // namespace
+
+void allocateHandles(Plan& plan) {
+  const Source& src = plan.src;
+  unsigned long long start = std::max<unsigned long long>(src.handleSeed, 1);
+  for (const EntityPtr& e : src.entities)
+    if (e->handle.isNumber()) start = std::max<unsigned long long>(start, e->handle.number() + 1);
+  HandleCounter h(start);
+
+  // 1. The nine tables.
+  for (const char* t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
+                        "BLOCK_RECORD"})
+    plan.tables[t] = h.next();
+  // 2. Views and UCSs.
+  if (src.header.views && src.header.views->is_array())
+    for (size_t i = 0; i < src.header.views->size(); ++i) plan.viewHandles.push_back(h.next());
+  if (src.header.ucss && src.header.ucss->is_array())
+    for (size_t i = 0; i < src.header.ucss->size(); ++i) plan.ucsHandles.push_back(h.next());
+  // 3. Model space and the first paper space.
+  LayoutPlan& first = plan.layouts.front();
+  plan.modelRecord = h.next();
+  first.record = h.next();
+  plan.modelBegin = h.next();
+  plan.modelEnd = h.next();
+  first.begin = h.next();
+  first.end = h.next();
+  // 4. Dictionaries and the first layouts.
+  plan.root = h.next();
+  plan.groupDict = h.next();
+  plan.layoutDict = h.next();
+  plan.plotStyleDict = h.next();
+  plan.placeholder = h.next();
+  plan.modelLayout = h.next();
+  first.layout = h.next();
+  // 5. Section planes and wipeouts.
+  if (!plan.sectionPlanes.empty()) plan.sectionRecord = h.next();
+  if (plan.hasWipeout) {
+    plan.wipeoutDict = h.next();
+    plan.wipeoutVars = h.next();
+  }
+  // 6. Groups whose members exist.
+  if (src.header.groups && src.header.groups->is_array())
+    for (const auto& g : *src.header.groups) {
+      if (!g.is_object()) continue;
+      Plan::Group group;
+      if (auto it = g.find("name"); it != g.end() && it->is_string()) group.name = *it;
+      if (auto it = g.find("description"); it != g.end() && it->is_string())
+        group.description = *it;
+      if (auto it = g.find("selectable"); it != g.end() && it->is_boolean())
+        group.selectable = *it;
+      if (auto it = g.find("handles"); it != g.end() && it->is_array())
+        for (const auto& m : *it)
+          if (m.is_string() && plan.entityHandles.count(Handle(m.get<std::string>())))
+            group.members.push_back(Handle(m.get<std::string>()).str());
+      if (group.name.empty() || group.members.empty()) continue;
+      group.handle = h.next();
+      plan.groups.push_back(std::move(group));
+    }
+  // 7. Layouts.
+  for (size_t i = 0; i < plan.layouts.size(); ++i) {
+    LayoutPlan& l = plan.layouts[i];
+    if (i > 0) {
+      l.record = h.next();
+      l.begin = h.next();
+      l.end = h.next();
+      l.layout = h.next();
+    }
+    l.viewport = h.next();
+  }
+  // 8. Draw order.
+  {
+    std::vector<unsigned long long> numbers;
+    for (const EntityPtr& e : plan.model)
+      if (e->handle.isNumber()) numbers.push_back(e->handle.number());
+    std::sort(numbers.begin(), numbers.end());
+    size_t k = 0;
+    for (const EntityPtr& e : plan.model) {
+      if (!e->handle.isNumber()) continue;
+      unsigned long long assigned = numbers[k++];
+      if (assigned != e->handle.number())
+        plan.sortPairs.emplace_back(e->handle.str(), dxfenc::hexHandle(assigned));
+    }
+    if (!plan.sortPairs.empty()) {
+      plan.sortDict = h.next();
+      plan.sortTable = h.next();
+    }
+  }
+  // 9. Model viewports.
+  size_t vports = plan.options.modelViewports.size() >= 2 ? plan.options.modelViewports.size() : 1;
+  for (size_t i = 0; i < vports; ++i) plan.vportHandles.push_back(h.next());
+  // 10. Application ids, linetypes, layers.
+  plan.appAcad = h.next();
+  plan.appTsro = h.next();
+  plan.ltByBlock = h.next();
+  plan.ltByLayer = h.next();
+  plan.linetypes.emplace_back(nullptr, h.next());  // Continuous
+  for (const LinetypePtr& l : src.linetypes)
+    if (!isContinuous(*l)) plan.linetypes.emplace_back(l, h.next());
+  for (const LayerPtr& l : src.layers) plan.layers.emplace_back(l, h.next());
+  // 11. Block definitions.
+  for (BlockPlan& b : plan.blocks) {
+    b.record = h.next();
+    b.begin = h.next();
+    b.end = h.next();
+    for (size_t i = 0; i < b.items.size(); ++i) b.itemHandles.push_back(h.next());
+  }
+  // 12. Program records.
+  plan.records = programRecords(plan);
+  for (Plan::Record& r : plan.records) r.handle = h.next();
+  // 13. Dimension blocks.
+  for (BlockPlan& b : plan.dimBlocks) {
+    b.record = h.next();
+    b.begin = h.next();
+    b.end = h.next();
+    for (size_t i = 0; i < b.items.size(); ++i) b.itemHandles.push_back(h.next());
+  }
+  // 14. Styles.
+  for (size_t i = 0; i < plan.dimStyles.size(); ++i) plan.dimStyleHandles.push_back(h.next());
+  for (size_t i = 0; i < plan.textStyles.size(); ++i) plan.textStyleHandles.push_back(h.next());
+  // 15. The multileader style.
+  if (plan.hasMLeader) {
+    plan.mleaderDict = h.next();
+    plan.mleaderStyle = h.next();
+  }
+  // 16. The pool of sub-object handles.
+  {
+    size_t count = 0;
+    for (const EntityPtr& e : src.entities) count += dxfenc::poolHandlesOf(*e);
+    for (const BlockPlan& b : plan.blocks)
+      for (const BlockItem& it : b.items)
+        if (it.entity) count += dxfenc::poolHandlesOf(*it.entity);
+    plan.pool = dxfenc::HandlePool(h.peek(), count);
+    HandleCounter after(h.peek() + count);
+    h = after;
+  }
+  // 17. Images.
+  if (plan.hasImage) {
+    plan.imageDict = h.next();
+    plan.imageVars = h.next();
+    std::map<std::string, size_t> byPath;
+    for (const EntityPtr& e : src.entities) {
+      const Image* img = e->as<Image>();
+      if (!img) continue;
+      auto [it, added] = byPath.emplace(img->path, plan.imageDefs.size());
+      if (added) {
+        Plan::ImageDef def;
+        def.path = img->path;
+        def.w = img->size.w;
+        def.h = img->size.h;
+        def.handle = h.next();
+        plan.imageDefs.push_back(std::move(def));
+      }
+      std::string reactor = h.next();
+      plan.imageDefs[it->second].reactors.push_back(reactor);
+      plan.imageHandles[e.get()] = {plan.imageDefs[it->second].handle, reactor};
+    }
+  }
+  // 18. The next free handle.
+  plan.handSeed = dxfenc::hexHandle(h.peek());
+
+  // Block records by name, for the lookups of entities.
+  plan.blockRecordByName[upperName("*Model_Space")] = plan.modelRecord;
+  for (const LayoutPlan& l : plan.layouts) plan.blockRecordByName[upperName(l.blockName)] = l.record;
+  for (const BlockPlan& b : plan.blocks) plan.blockRecordByName[upperName(b.name)] = b.record;
+  for (const BlockPlan& b : plan.dimBlocks) plan.blockRecordByName[upperName(b.name)] = b.record;
+}
+
+}  // namespace tessaro::dxfwrite

@@ -1,0 +1,148 @@
+// What a release 2000 file will hold, decided and given handles before anything is written.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "encode/entity_encoder.h"
+#include "tessaro/core/drawing.h"
+#include "tessaro/dxf/writer.h"
+
+namespace tessaro::dxfwrite {
+
+// The drawing being written, whatever it came from.
+struct Source {
+  std::vector<EntityPtr> entities;  // draw order
+  std::vector<LayerPtr> layers;
+  std::vector<LinetypePtr> linetypes;
+  std::vector<BlockPtr> blocks;
+  std::vector<TextStylePtr> textStyles;
+  std::vector<DimStylePtr> dimStyles;
+  Header header;
+  std::uint64_t handleSeed = 256;
+};
+
+// A filled triangle of an arrowhead (SOLID), which has no entity record of its own.
+struct SolidTriangle {
+  Point2 a, b, c;
+  Color color;
+  Name layer = "0";
+};
+
+// One object of a block definition: an entity record or an arrowhead triangle.
+struct BlockItem {
+  EntityPtr entity;
+  std::optional<SolidTriangle> solid;
+};
+
+struct BlockPlan {
+  std::string name;
+  Point2 base;
+  std::vector<BlockItem> items;
+  int flags = 0;
+  std::string xrefPath;
+  std::string record, begin, end;
+  std::vector<std::string> itemHandles;
+  bool paper = false;
+};
+
+struct LayoutPlan {
+  std::string name;
+  double w = 420, h = 297;
+  std::string blockName;
+  std::string record, begin, end, layout, viewport;
+  std::vector<EntityPtr> entities;
+};
+
+struct Plan {
+  Source src;
+  DxfWriteOptions options;
+
+  Bounds extents;
+  std::vector<LayoutPlan> layouts;
+  std::vector<EntityPtr> model;          // model-space entities in draw order
+  std::vector<EntityPtr> sectionPlanes;
+  std::map<const Entity*, int> viewportIds;
+  std::vector<BlockPlan> blocks;         // definitions, 3D models, *U, arrows
+  std::vector<BlockPlan> dimBlocks;      // *D{n}
+  std::map<const Entity*, std::string> dimBlockNames;
+  std::map<const Entity*, std::string> insertBlockNames;  // dynamic inserts → *U{k}
+  std::map<std::string, std::string> modelBlocks;         // block → its "$3D" block
+  std::vector<TextStylePtr> textStyles;
+  std::vector<DimStylePtr> dimStyles;
+  std::string toleranceStyle;
+  std::string headerDimStyle;
+  bool needDot = false, needNone = false;
+  bool hasMLeader = false, hasWipeout = false, hasImage = false;
+
+  // Handles.
+  std::map<std::string, std::string> tables;  // table name → handle
+  std::vector<std::string> viewHandles, ucsHandles;
+  std::string root, groupDict, layoutDict, plotStyleDict, placeholder, modelLayout;
+  std::string modelRecord, modelBegin, modelEnd;
+  std::string sectionRecord, wipeoutDict, wipeoutVars;
+  struct Group {
+    std::string handle, name, description;
+    bool selectable = true;
+    std::vector<std::string> members;
+  };
+  std::vector<Group> groups;
+  std::string sortDict, sortTable;
+  std::vector<std::pair<std::string, std::string>> sortPairs;  // entity, assigned
+  std::vector<std::string> vportHandles;
+  std::string appAcad, appTsro, ltByBlock, ltByLayer;
+  std::vector<std::pair<LinetypePtr, std::string>> linetypes;  // Continuous first
+  std::vector<std::pair<LayerPtr, std::string>> layers;
+  struct Record {
+    std::string name, handle;
+    std::vector<DxfPair> pairs;
+  };
+  std::vector<Record> records;
+  std::vector<std::string> dimStyleHandles, textStyleHandles;
+  std::string mleaderDict, mleaderStyle;
+  dxfenc::HandlePool pool;
+  std::string imageDict, imageVars;
+  struct ImageDef {
+    std::string name, path, handle;
+    double w = 0, h = 0;
+    std::vector<std::string> reactors;
+  };
+  std::vector<ImageDef> imageDefs;
+  std::map<const Entity*, std::pair<std::string, std::string>> imageHandles;  // def, reactor
+  std::string handSeed;
+
+  std::map<std::string, std::string> blockRecordByName;  // upper-cased name → record
+  std::set<Handle> entityHandles;
+};
+
+Source sourceOf(const Drawing& doc);
+Source sourceOf(const DrawingData& data);
+
+// The drawn parts of a dimension in block form (the contents of its *D block).
+std::vector<BlockItem> dimensionBlockItems(const Entity& dimension);
+
+// Gives every object of the plan its handle, in the fixed order that makes the same drawing
+// always give the same file.
+void allocateHandles(Plan& plan);
+
+// Decides every object of the file and allocates the handles in their fixed order.
+void preparePlan(Plan& plan);
+
+// The program records of the root dictionary, in their order.
+std::vector<Plan::Record> programRecords(const Plan& plan);
+
+// The TSRO_BREP record of a solid (after the XRECORD head) and the TSRO_SECCIONES record.
+void writeBrepRecord(DxfWriter& w, const dxfenc::SolidNote& solid);
+void writeSectionsRecord(DxfWriter& w, const std::vector<EntityPtr>& planes);
+
+std::string largeAcisWarning(size_t n);
+std::string missingAcisWarning(size_t n);
+
+void writeR2000(Plan& plan, DxfWriter& w);
+void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report);
+
+}  // namespace tessaro::dxfwrite

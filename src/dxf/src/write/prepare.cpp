@@ -1,0 +1,323 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "encode/pieces.h"
+#include "tessaro/core/text_case.h"
+#include "write/plan.h"
+
+#if __has_include("tessaro/geom/entity_bounds.h")
+#include "tessaro/geom/entity_bounds.h"
+#define TESSARO_DXF_HAVE_BOUNDS 1
+#endif
+
+namespace tessaro::dxfwrite {
+
+namespace {
+
+constexpr int kNestingDepth = 16;
+
+Bounds boundsOf(const Entity& e) {
+#ifdef TESSARO_DXF_HAVE_BOUNDS
+  return geom::entityBounds(e);
+#else
+  Bounds b;
+  auto add = [&](Point2 p) {
+    b.minX = std::min(b.minX, p.x), b.maxX = std::max(b.maxX, p.x);
+    b.minY = std::min(b.minY, p.y), b.maxY = std::max(b.maxY, p.y);
+  };
+  if (const Line* l = e.as<Line>()) add(l->a), add(l->b);
+  if (const Circle* c = e.as<Circle>()) add(c->c - Point2{c->r, c->r}), add(c->c + Point2{c->r, c->r});
+  if (const Arc* c = e.as<Arc>()) add(c->c - Point2{c->r, c->r}), add(c->c + Point2{c->r, c->r});
+  if (const LwPolyline* p = e.as<LwPolyline>())
+    for (const auto& v : p->vertices) add({v.x, v.y});
+  if (const Point* p = e.as<Point>()) add(p->p);
+  if (const Text* t = e.as<Text>()) add(t->p);
+  if (const MText* t = e.as<MText>()) add(t->p);
+  if (const Insert* t = e.as<Insert>()) add(t->p);
+  return b;
+#endif
+}
+
+bool finite(const Bounds& b) {
+  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+         std::isfinite(b.maxY);
+}
+
+double jsonNumber(const nlohmann::json& j, const char* key, double def) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<double>() : def;
+}
+
+std::string jsonString(const nlohmann::json& j, const char* key, std::string def = {}) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+bool isDynamicInsert(const Insert& ins) { return ins.dyn.has_value() || ins.visState.has_value(); }
+
+std::string arrowOf(const DimStyle& s) { return s.dimblk; }
+
+}  // namespace
+
+Source sourceOf(const Drawing& doc) {
+  Source s;
+  s.entities = doc.entitiesInDrawOrder();
+  s.layers = doc.layers();
+  s.linetypes = doc.linetypes();
+  s.blocks = doc.blocks();
+  s.textStyles = doc.textStyles();
+  s.dimStyles = doc.dimStyles();
+  s.header = doc.header();
+  s.handleSeed = doc.nextHandleValue();
+  return s;
+}
+
+Source sourceOf(const DrawingData& data) {
+  Source s;
+  s.entities = data.entities;
+  s.layers = data.layers;
+  s.linetypes = data.linetypes;
+  s.blocks = data.blocks;
+  s.textStyles = data.textStyles;
+  s.dimStyles = data.dimStyles;
+  if (data.header) s.header = *data.header;
+  s.handleSeed = data.handleSeed.value_or(256);
+  return s;
+}
+
+void preparePlan(Plan& plan) {
+  Source& src = plan.src;
+
+  // ---- Layouts and spaces.
+  if (src.header.layouts && src.header.layouts->is_array())
+    for (const auto& l : *src.header.layouts) {
+      std::string name = jsonString(l, "name");
+      if (name.empty()) continue;
+      LayoutPlan lp;
+      lp.name = name;
+      lp.w = jsonNumber(l, "w", 420);
+      lp.h = jsonNumber(l, "h", 297);
+      plan.layouts.push_back(std::move(lp));
+    }
+  if (plan.layouts.empty()) plan.layouts.push_back(LayoutPlan{"Layout1", 420, 297});
+  for (size_t i = 0; i < plan.layouts.size(); ++i)
+    plan.layouts[i].blockName =
+        i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
+
+  std::map<std::string, size_t> layoutIndex;
+  for (size_t i = 0; i < plan.layouts.size(); ++i)
+    layoutIndex.emplace(upperName(plan.layouts[i].name), i);
+  Bounds ext;
+  for (const EntityPtr& e : src.entities) {
+    plan.entityHandles.insert(e->handle);
+    if (e->type() == EntityType::SectionPlane) {
+      plan.sectionPlanes.push_back(e);
+      continue;
+    }
+    Bounds b = boundsOf(*e);
+    if (!b.empty() && finite(b)) {
+      ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
+      ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
+    }
+    if (!e->layout()) {
+      plan.model.push_back(e);
+      continue;
+    }
+    auto it = layoutIndex.find(upperName(e->layout()->str()));
+    plan.layouts[it == layoutIndex.end() ? 0 : it->second].entities.push_back(e);
+  }
+  plan.extents = ext.empty() ? Bounds{0, 0, 420, 297} : ext;
+  for (LayoutPlan& l : plan.layouts) {
+    int id = 2;
+    for (const EntityPtr& e : l.entities)
+      if (e->type() == EntityType::Viewport) plan.viewportIds[e.get()] = id++;
+  }
+
+  // ---- Block definitions: the drawing's, then those reached through inserts.
+  std::set<std::string> written;
+  std::vector<BlockPtr> defs;
+  std::function<void(const std::vector<EntityPtr>&, int)> reach;
+  auto addBlock = [&](const BlockPtr& b, int depth) {
+    if (!b || b->name.empty()) return;
+    if (!written.insert(upperName(b->name)).second) return;
+    defs.push_back(b);
+    if (!b->xref && depth < kNestingDepth) reach(b->entities, depth + 1);
+  };
+  std::vector<const Entity*> dynamicInserts;
+  reach = [&](const std::vector<EntityPtr>& ents, int depth) {
+    for (const EntityPtr& e : ents)
+      if (const Insert* ins = e->as<Insert>()) {
+        if (isDynamicInsert(*ins)) {
+          dynamicInserts.push_back(e.get());
+          if (ins->block && ins->block->entities.size() && depth < kNestingDepth)
+            reach(ins->block->entities, depth + 1);
+          continue;
+        }
+        addBlock(ins->block, depth);
+      }
+  };
+  for (const BlockPtr& b : src.blocks) addBlock(b, 0);
+  reach(src.entities, 0);
+
+  auto entitiesAsItems = [](const std::vector<EntityPtr>& ents) {
+    std::vector<BlockItem> items;
+    items.reserve(ents.size());
+    for (const EntityPtr& e : ents) items.push_back({e, std::nullopt});
+    return items;
+  };
+  for (const BlockPtr& b : defs) {
+    BlockPlan bp;
+    bp.name = b->name;
+    bp.base = b->base;
+    if (b->xref) {
+      bp.flags = 4 + (b->xref->overlay.value_or(false) ? 8 : 0);
+      bp.xrefPath = b->xref->path;
+    } else {
+      bp.flags = !b->name.empty() && b->name[0] == '*' ? 1 : 0;
+      bp.items = entitiesAsItems(b->entities);
+    }
+    plan.blocks.push_back(std::move(bp));
+  }
+  // 3D models of blocks that are not parametric families.
+  for (const BlockPtr& b : defs) {
+    if (!b->model3d || b->model3d->empty() || b->family) continue;
+    std::string name = b->name + "$3D";
+    for (int k = 2; written.count(upperName(name)); ++k) name = b->name + "$3D" + std::to_string(k);
+    written.insert(upperName(name));
+    BlockPlan bp;
+    bp.name = name;
+    bp.base = b->base;
+    bp.items = entitiesAsItems(*b->model3d);
+    plan.modelBlocks[b->name] = name;
+    plan.blocks.push_back(std::move(bp));
+  }
+  // Dynamic inserts: each gets an anonymous block of its own evaluated entities.
+  int u = 1;
+  for (const Entity* e : dynamicInserts) {
+    const Insert& ins = e->get<Insert>();
+    std::string name;
+    do name = "*U" + std::to_string(u++);
+    while (written.count(upperName(name)));
+    written.insert(upperName(name));
+    BlockPlan bp;
+    bp.name = name;
+    bp.base = ins.block ? ins.block->base : Point2{};
+    bp.flags = 1;
+    if (ins.block) bp.items = entitiesAsItems(ins.block->entities);
+    plan.insertBlockNames[e] = name;
+    plan.blocks.push_back(std::move(bp));
+  }
+
+  // ---- Styles.
+  std::set<std::string> dimNames;
+  plan.dimStyles = src.dimStyles;
+  for (const DimStylePtr& s : plan.dimStyles) dimNames.insert(upperName(s->name));
+  std::set<std::string> styleNames;
+  plan.textStyles = src.textStyles;
+  for (const TextStylePtr& s : plan.textStyles) styleNames.insert(upperName(s->name));
+  auto useStyle = [&](std::string_view name) {
+    if (name.empty() || styleNames.count(upperName(name))) return;
+    styleNames.insert(upperName(name));
+    TextStyle s = *standardTextStyle();
+    s.name = std::string(name);
+    plan.textStyles.push_back(std::make_shared<const TextStyle>(std::move(s)));
+  };
+  auto useDimStyle = [&](const DimStylePtr& s) {
+    if (!s || dimNames.count(upperName(s->name))) return;
+    dimNames.insert(upperName(s->name));
+    plan.dimStyles.push_back(s);
+  };
+  if (!styleNames.count(upperName("Standard")))
+    plan.textStyles.insert(plan.textStyles.begin(), standardTextStyle());
+  styleNames.insert(upperName("Standard"));
+  std::function<void(const Entity&, int)> scan = [&](const Entity& e, int depth) {
+    if (const TextFields* t = textFields(e)) useStyle(t->style.str());
+    if (const MText* m = e.as<MText>()) useStyle(m->style.str());
+    if (const MLeader* m = e.as<MLeader>()) {
+      plan.hasMLeader = true;
+      if (m->arrow == "dot") plan.needDot = true;
+      if (m->arrow == "none") plan.needNone = true;
+    }
+    if (const Dimension* d = e.as<Dimension>()) {
+      useDimStyle(d->style);
+      if (d->style) useStyle(d->style->dimtxsty);
+    }
+    if (const Leader* l = e.as<Leader>()) useDimStyle(l->style);
+    if (const Hatch* h = e.as<Hatch>(); h && h->wipeout.value_or(false)) plan.hasWipeout = true;
+    if (const Insert* ins = e.as<Insert>()) {
+      if (ins->attribs)
+        for (const Entity& a : *ins->attribs) scan(a, depth);
+      if (ins->block && depth < kNestingDepth)
+        for (const EntityPtr& c : ins->block->entities) scan(*c, depth + 1);
+    }
+  };
+  for (const EntityPtr& e : src.entities) {
+    scan(*e, 0);
+    if (e->type() == EntityType::Image) plan.hasImage = true;
+  }
+  for (const BlockPlan& b : plan.blocks)
+    for (const BlockItem& it : b.items)
+      if (it.entity) scan(*it.entity, 1);
+  if (!dimNames.count(upperName("Standard"))) {
+    plan.dimStyles.push_back(standardDimStyle());
+    dimNames.insert(upperName("Standard"));
+  }
+  for (const DimStylePtr& s : plan.dimStyles) {
+    if (arrowOf(*s) == "dot") plan.needDot = true;
+    if (arrowOf(*s) == "none") plan.needNone = true;
+  }
+  // Arrow blocks.
+  auto blockNamed = [&](std::string_view n) { return written.count(upperName(n)) > 0; };
+  if (plan.needDot && !blockNamed("_DOT")) {
+    LwPolyline dot;
+    dot.vertices = {{-0.125, 0, 1}, {0.125, 0, 1}};
+    dot.closed = true;
+    dot.width = 0.25;
+    Entity e(dot);
+    e.layer = "0";
+    e.color = Color::byBlock();
+    e.linetype = "ByBlock";
+    e.lineweight = -2;
+    BlockPlan bp;
+    bp.name = "_DOT";
+    bp.items.push_back({std::make_shared<const Entity>(std::move(e)), std::nullopt});
+    written.insert(upperName("_DOT"));
+    plan.blocks.push_back(std::move(bp));
+  }
+  if (plan.needNone && !blockNamed("_NONE")) {
+    BlockPlan bp;
+    bp.name = "_NONE";
+    written.insert(upperName("_NONE"));
+    plan.blocks.push_back(std::move(bp));
+  }
+
+  // Dimension blocks.
+  int n = 1;
+  auto addDimBlock = [&](const EntityPtr& e) {
+    if (e->type() != EntityType::Dimension) return;
+    BlockPlan bp;
+    bp.name = "*D" + std::to_string(n++);
+    bp.flags = 1;
+    bp.items = dimensionBlockItems(*e);
+    plan.dimBlockNames[e.get()] = bp.name;
+    plan.dimBlocks.push_back(std::move(bp));
+  };
+  for (const EntityPtr& e : src.entities) addDimBlock(e);
+  for (const BlockPlan& b : plan.blocks)
+    for (const BlockItem& it : b.items)
+      if (it.entity) addDimBlock(it.entity);
+
+  plan.toleranceStyle = "Standard";
+  if (!src.header.dimstyle.empty()) plan.toleranceStyle = src.header.dimstyle;
+  else if (!plan.dimStyles.empty()) plan.toleranceStyle = plan.dimStyles.front()->name;
+  plan.headerDimStyle = "Standard";
+  for (const DimStylePtr& s : plan.dimStyles)
+    if (sameName(s->name, src.header.dimstyle)) plan.headerDimStyle = dxfenc::cleanDxfName(s->name);
+
+  allocateHandles(plan);
+}
+
+}  // namespace tessaro::dxfwrite
