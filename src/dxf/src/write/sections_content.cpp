@@ -41,7 +41,9 @@ dxfenc::EncodeContext makeContext(Plan& plan, DxfWriter& w) {
   };
   ctx.dimensionBlockName = [&plan](const Entity& e) -> std::string {
     auto it = plan.dimBlockNames.find(&e);
-    return it == plan.dimBlockNames.end() ? "" : dxfenc::cleanDxfName(it->second);
+    // The generated "*D{n}" names are written as they are: cleaning would turn the "*" into
+    // "-" and the reference would no longer name its block.
+    return it == plan.dimBlockNames.end() ? "" : it->second;
   };
   ctx.insertBlockName = [&plan](const Entity& e) -> std::string {
     auto it = plan.insertBlockNames.find(&e);
