@@ -67,6 +67,28 @@ TEST(ThreePoints, CircleAndArcDirection) {
   EXPECT_NEAR(cw->end, kPi, 1e-12);
 }
 
+TEST(ThreePoints, MatchOracleAndPassThroughTheMiddlePoint) {
+  const auto cases = test::oracleCases("arc3p");
+  ASSERT_GE(cases.size(), 8u);
+  for (const auto& c : cases) {
+    const Point2 p1{c.in[0], c.in[1]}, p2{c.in[2], c.in[3]}, p3{c.in[4], c.in[5]};
+    const auto arc = arcThrough(p1, p2, p3);
+    ASSERT_TRUE(arc);
+    const double tol = 1e-9 * magnitude(p1);
+    expectNear(arc->c, {c.out[0], c.out[1]}, tol);
+    EXPECT_NEAR(arc->r, c.out[2], tol);
+    EXPECT_TRUE(angleOnArc(angleTo(arc->c, p2), arc->start, arc->end));
+    // The ends are p1 and p3, in whichever order runs counter-clockwise.
+    const Point2 s = polar(arc->c, arc->start, arc->r), e = polar(arc->c, arc->end, arc->r);
+    EXPECT_LT(std::min(distance(s, p1) + distance(e, p3), distance(s, p3) + distance(e, p1)),
+              1e-8 * magnitude(p1));
+  }
+  for (const auto& c : test::oracleCases("ellipse")) {
+    const EllipseGeom e{{c.in[0], c.in[1]}, {c.in[2], c.in[3]}, c.in[4], 0, kTwoPi};
+    expectNear(ellipsePoint(e, c.in[5]), {c.out[0], c.out[1]}, 1e-9 * magnitude(e.c));
+  }
+}
+
 TEST(ArcFlattening, SegmentCounts) {
   EXPECT_EQ(arcSegmentCount(kTwoPi), 50);
   EXPECT_EQ(arcSegmentCount(kPi / 2), 13);

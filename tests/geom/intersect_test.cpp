@@ -107,3 +107,35 @@ TEST(Intersect, EveryPrimitivePair) {
 
 }  // namespace
 }  // namespace tessaro::geom
+
+namespace tessaro::geom {
+namespace {
+
+std::vector<Point2> expectedHits(const std::vector<double>& out) {
+  std::vector<Point2> pts;
+  for (size_t i = 0; i < static_cast<size_t>(out[0]); ++i)
+    pts.push_back({out[1 + 2 * i], out[2 + 2 * i]});
+  return pts;
+}
+
+TEST(Intersect, LinesAndCirclesMatchOracle) {
+  const auto lc = test::oracleCases("linecircle");
+  ASSERT_GE(lc.size(), 10u);
+  for (const auto& c : lc) {
+    const Point2 p1{c.in[0], c.in[1]}, p2{c.in[2], c.in[3]};
+    const CirclePrim circle{{c.in[4], c.in[5]}, c.in[6]};
+    SCOPED_TRACE(testing::Message() << p1.x << "," << p1.y << " r " << circle.r);
+    expectPoints(intersect(LinePrim{p1, p2 - p1}, circle), expectedHits(c.out),
+                 1e-8 * magnitude(p1));
+  }
+  const auto cc = test::oracleCases("circlecircle");
+  ASSERT_GE(cc.size(), 10u);
+  for (const auto& c : cc) {
+    const CirclePrim a{{c.in[0], c.in[1]}, c.in[2]}, b{{c.in[3], c.in[4]}, c.in[5]};
+    SCOPED_TRACE(testing::Message() << a.c.x << "," << a.c.y << " r " << a.r);
+    expectPoints(intersect(a, b), expectedHits(c.out), 1e-8 * magnitude(a.c));
+  }
+}
+
+}  // namespace
+}  // namespace tessaro::geom
