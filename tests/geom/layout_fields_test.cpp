@@ -65,6 +65,8 @@ TEST(LayoutFields, NumbersAndHandles) {
   EXPECT_EQ(formatFieldNumber(2.5, 12), "2,50000000");  // clamped to 8
   EXPECT_EQ(formatFieldNumber(-0.001, 2), "0,00");
   EXPECT_EQ(formatFieldNumber(7, -1), "7");
+  EXPECT_EQ(formatFieldNumber(2.5, 0), "3");  // halves round away from zero
+  EXPECT_EQ(formatFieldNumber(2.675, 2), "2,68");
   EXPECT_EQ(fieldHandles("x %<prop 1a area>% %<fecha>% %<recinto 2B>% %<prop>%"),
             (std::vector<std::string>{"1A", "2B"}));
 }

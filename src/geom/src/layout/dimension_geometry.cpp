@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tessaro/geom/angle.h"
+#include "tessaro/geom/layout/fixed_decimals.h"
 #include "tessaro/geom/layout/text_box.h"
 #include "tessaro/geom/layout/text_measure.h"
 #include "tessaro/geom/vec.h"
@@ -24,15 +25,6 @@ double styleScale(const DimStyle& style) { return style.dimscale > 0 ? style.dim
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 8), value);
-  std::string s = buf;
-  if (!s.empty() && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
-    s.erase(0, 1);  // "-0", "-0.00" read as zero
-  return s;
-}
-
 void trimTrailingZeros(std::string& s) {
   if (s.find('.') == std::string::npos) return;
   while (!s.empty() && s.back() == '0') s.pop_back();
@@ -48,7 +40,7 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
 }  // namespace
 
 std::string formatLinearValue(double value, const DimStyle& style) {
-  std::string s = fixed(value, style.dimdec);
+  std::string s = fixedDecimals(value, style.dimdec);
   if (style.dimzin & 8) trimTrailingZeros(s);
   if (style.dimzin & 4) {
     if (s.rfind("0.", 0) == 0)
@@ -66,7 +58,7 @@ std::string formatLinearValue(double value, const DimStyle& style) {
 }
 
 std::string formatAngularValue(double radians, const DimStyle& style) {
-  std::string s = fixed(geom::radToDeg(radians), style.dimadec);
+  std::string s = fixedDecimals(geom::radToDeg(radians), style.dimadec);
   if (style.dimzin & 8) trimTrailingZeros(s);
   replaceAll(s, ".", style.dimdsep);
   return s + "°";

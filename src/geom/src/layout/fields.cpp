@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tessaro/geom/layout/fixed_decimals.h"
+
 namespace tessaro::layout {
 namespace {
 
@@ -139,11 +141,7 @@ std::string fieldFileName(std::string_view mode, const FieldContext& context) {
 }
 
 std::string formatFieldNumber(double value, int decimals) {
-  decimals = std::clamp(decimals, 0, 8);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string out = buf;
-  if (out.find_first_not_of("-0.") == std::string::npos && out.front() == '-') out.erase(0, 1);
+  std::string out = fixedDecimals(value, decimals);
   std::replace(out.begin(), out.end(), '.', ',');
   return out;
 }
