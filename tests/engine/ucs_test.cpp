@@ -150,5 +150,52 @@ TEST_F(EngineTest, ClicksLieOnTheUcsPlane) {
   expectNear(got.value(), {2, 0, -3});
 }
 
+TEST_F(EngineTest, PreviewsWorkInTheUcsAndAreDrawnInTheWorld) {
+  engine.setUcs(kTurned);
+  define("MOVE", [&](CommandContext& ctx) -> Task<void> {
+    PointOptions opts{.preview = [](Point3 cursor) {
+                        Preview p;
+                        p.guides.push_back({{0, 0}, {cursor.x, cursor.y}});
+                        p.geometry.push_back(std::make_shared<const Entity>(Point{{cursor.x, 0}}));
+                        p.transform = Preview::Transform{{"1A"}, Matrix2D{1, 0, 0, 1, 5, 0}};
+                        return p;
+                      },
+                      .base = Point3{0, 0, 0}};
+    co_await ctx.getPoint("Precise punto", opts);
+  });
+  type("move");
+  const InputRequest* r = engine.pendingRequest();
+  ASSERT_TRUE(r && r->preview);
+  Preview p = r->preview({100, 10, 0});  // world cursor = UCS (10, 0)
+  ASSERT_EQ(p.guides.size(), 1u);
+  EXPECT_NEAR(p.guides[0].first.x, 100, 1e-9);
+  EXPECT_NEAR(p.guides[0].second.x, 100, 1e-9);
+  EXPECT_NEAR(p.guides[0].second.y, 10, 1e-9);
+  ASSERT_EQ(p.geometry.size(), 1u);
+  EXPECT_NEAR(p.geometry[0]->get<Point>().p.y, 10, 1e-9);
+  // A move of 5 along the UCS X axis is a move of 5 along world Y.
+  ASSERT_TRUE(p.transform);
+  EXPECT_NEAR(p.transform->m.e, 0, 1e-9);
+  EXPECT_NEAR(p.transform->m.f, 5, 1e-9);
+  EXPECT_NEAR(p.transform->m.a, 1, 1e-9);
+}
+
+TEST_F(EngineTest, RaysComeFromTheViewOrStraightDownTheUcs) {
+  engine.setUcs(Ucs{{0, 0, 2}, {1, 0, 0}, {0, 1, 0}});
+  Answer<Ray> got;
+  define("RAY", [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getRay("Designe cara"); });
+  type("ray");
+  engine.input(InputEvent::pick(std::nullopt, {1, 1}, Ray{{1, 1, 12}, {0, 0, -1}}));
+  ASSERT_TRUE(got.hasValue());
+  expectNear(got.value().origin, {1, 1, 10});
+  type("ray");
+  click(3, 4);
+  expectNear(got.value().origin, {3, 4, 0});
+  expectNear(got.value().dir, {0, 0, -1});
+  type("ray");
+  enter();
+  EXPECT_TRUE(got.isNone());
+}
+
 }  // namespace
 }  // namespace tessaro
