@@ -172,6 +172,13 @@ TEST(HitTest, PickDistanceAndWindows) {
   x.p = {0, 5};
   EXPECT_NEAR(pickDistance(Entity(x), {100, 7}), 2, 1e-12);
   EXPECT_EQ(pickDistance(Entity(Raw{}), {0, 0}), std::numeric_limits<double>::infinity());
+  // A circle standing in the world YZ plane is seen edge-on as a segment of x = 0.
+  const Entity edgeOn = test::withOcs(Entity(Circle{{0, 0}, 1}), Ocs{{1, 0, 0}, 0});
+  EXPECT_NEAR(pickDistance(edgeOn, {0.5, 0.3}), 0.5, 1e-9);
+  EXPECT_NEAR(pickDistance(edgeOn, {0, 3}), 2, 1e-9);
+  EXPECT_TRUE(crossesWindow(edgeOn, {-0.1, -0.1, 0.1, 0.1}));
+  EXPECT_FALSE(insideWindow(edgeOn, {-0.1, -0.1, 0.1, 0.1}));
+  EXPECT_TRUE(insideWindow(edgeOn, {-0.1, -1.1, 0.1, 1.1}));
 
   struct Case {
     const char* name;
