@@ -263,8 +263,12 @@ bool Drawing::isEditable(const Entity& e) const {
 }
 
 CurrentProps Drawing::currentProps() const {
-  const Header& h = header();
-  return {Name(h.clayer), h.cecolor, Name(h.celtype), h.celtscale, h.celweight};
+  if (d_->propsHeader != d_->c.header) {
+    const Header& h = header();
+    d_->props = {Name(h.clayer), h.cecolor, Name(h.celtype), h.celtscale, h.celweight};
+    d_->propsHeader = d_->c.header;
+  }
+  return d_->props;
 }
 
 Handle Drawing::newHandle() { return Handle::fromNumber(d_->c.handleSeed++); }

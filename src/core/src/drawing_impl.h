@@ -68,15 +68,22 @@ class EntityStore {
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::uint32_t kEmpty = 0;  // index cells hold slot + 1
+  static std::uint8_t tagOf(std::size_t hash) {
+    return static_cast<std::uint8_t>(Handle::mix(hash) >> 56);
+  }
   std::uint32_t lookup(const Handle& h) const;
   void insertIndex(const Handle& h, std::uint32_t slot);
   void rebuildIndex(std::size_t capacity);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> index_;  // power-of-two size
+  std::vector<std::uint8_t> tags_;    // top hash bits of each used cell, to skip most slots
   std::size_t used_ = 0;              // index cells in use
   std::size_t live_ = 0;
   std::size_t dead_ = 0;
+  // Every numeric handle with a slot is at most this (lets new handles skip the lookup).
+  std::uint64_t maxNumber_ = 0;
+  bool anyNumber_ = false;
   // No slot after this one holds a record (-1: none does).
   std::int64_t lastRecord_ = -1;
 };
@@ -165,6 +172,9 @@ struct Drawing::Impl {
   UpkeepHook upkeepHook;
   InternalErrorHandler internalError;
   bool annoActive = false;
+  // currentProps() of the header at `propsHeader`, so adds do not intern names each time.
+  HeaderPtr propsHeader;
+  CurrentProps props;
   std::uint32_t txSerial = 0;
   std::uint64_t entrySerial = 0;
 };

@@ -4,11 +4,14 @@ namespace tessaro {
 
 std::uint32_t EntityStore::lookup(const Handle& h) const {
   if (index_.empty()) return kNone;
+  if (h.isNumber() && (!anyNumber_ || h.number() > maxNumber_)) return kNone;
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t pos = h.hash() & mask;; pos = (pos + 1) & mask) {
+  const std::size_t hash = h.hash();
+  const std::uint8_t tag = tagOf(hash);
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
     const std::uint32_t cell = index_[pos];
     if (cell == kEmpty) return kNone;
-    if (slots_[cell - 1].handle == h) return cell - 1;
+    if (tags_[pos] == tag && slots_[cell - 1].handle == h) return cell - 1;
   }
 }
 
@@ -19,21 +22,30 @@ void EntityStore::insertIndex(const Handle& h, std::uint32_t slot) {
     rebuildIndex(cap);
   }
   const std::size_t mask = index_.size() - 1;
-  std::size_t pos = h.hash() & mask;
+  const std::size_t hash = h.hash();
+  std::size_t pos = hash & mask;
   while (index_[pos] != kEmpty) pos = (pos + 1) & mask;
   index_[pos] = slot + 1;
+  tags_[pos] = tagOf(hash);
   ++used_;
+  if (h.isNumber() && (!anyNumber_ || h.number() > maxNumber_)) {
+    maxNumber_ = h.number();
+    anyNumber_ = true;
+  }
 }
 
 void EntityStore::rebuildIndex(std::size_t capacity) {
   index_.assign(capacity, kEmpty);
+  tags_.assign(capacity, 0);
   used_ = 0;
   const std::size_t mask = capacity - 1;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].dead()) continue;
-    std::size_t pos = slots_[i].handle.hash() & mask;
+    const std::size_t hash = slots_[i].handle.hash();
+    std::size_t pos = hash & mask;
     while (index_[pos] != kEmpty) pos = (pos + 1) & mask;
     index_[pos] = static_cast<std::uint32_t>(i + 1);
+    tags_[pos] = tagOf(hash);
     ++used_;
   }
 }
@@ -59,7 +71,7 @@ EntityStore::Slot& EntityStore::slotForRecord(const Handle& h) {
   while (lastRecord_ > static_cast<std::int64_t>(i) &&
          !slots_[static_cast<std::size_t>(lastRecord_)].entity)
     --lastRecord_;
-  if (lastRecord_ < static_cast<std::int64_t>(i)) return slots_[i];
+  if (lastRecord_ <= static_cast<std::int64_t>(i)) return slots_[i];
   Slot moved = std::move(slots_[i]);
   slots_[i] = Slot{};
   ++dead_;
@@ -96,8 +108,12 @@ void EntityStore::clear() {
   slots_.shrink_to_fit();
   index_.clear();
   index_.shrink_to_fit();
+  tags_.clear();
+  tags_.shrink_to_fit();
   used_ = live_ = dead_ = 0;
   lastRecord_ = -1;
+  maxNumber_ = 0;
+  anyNumber_ = false;
 }
 
 }  // namespace tessaro

@@ -118,8 +118,7 @@ Handle Handle::piece(std::size_t n) const {
   return Handle(s);
 }
 
-bool operator==(const Handle& a, const Handle& b) {
-  if (a.bits_ == b.bits_) return true;
+bool Handle::sameText(const Handle& a, const Handle& b) {
   if (a.bits_ == 0 || b.bits_ == 0 || a.isNumber() || b.isNumber()) return false;
   return a.text()->text == b.text()->text;
 }
@@ -130,17 +129,6 @@ bool operator<(const Handle& a, const Handle& b) {
   return a.str() < b.str();
 }
 
-std::size_t Handle::hash() const {
-  if (bits_ == 0 || isNumber()) {
-    std::uint64_t x = bits_;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return static_cast<std::size_t>(x);
-  }
-  return std::hash<std::string>{}(text()->text);
-}
+std::size_t Handle::textHash() const { return std::hash<std::string>{}(text()->text); }
 
 }  // namespace tessaro

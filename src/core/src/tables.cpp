@@ -13,7 +13,7 @@ Layer newLayer(std::string name) {
 const TextStylePtr& standardTextStyle() {
   static const TextStylePtr s = [] {
     TextStyle st;
-    st.name = "Standard";
+    st.name = std::string("Standard");
     return std::make_shared<const TextStyle>(st);
   }();
   return s;
@@ -27,7 +27,7 @@ const DimStylePtr& iso25DimStyle() {
 const DimStylePtr& standardDimStyle() {
   static const DimStylePtr s = [] {
     DimStyle d;
-    d.name = "Standard";
+    d.name = std::string("Standard");
     d.dimtxt = 0.18;
     d.dimasz = 0.18;
     d.dimexo = 0.0625;
@@ -39,7 +39,7 @@ const DimStylePtr& standardDimStyle() {
     d.dimtih = true;
     d.dimtoh = true;
     d.dimzin = 0;
-    d.dimdsep = ".";
+    d.dimdsep = std::string(".");
     return std::make_shared<const DimStyle>(d);
   }();
   return s;

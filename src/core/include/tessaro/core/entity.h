@@ -78,6 +78,20 @@ std::optional<EntityType> parseEntityType(std::string_view name);
 // Spanish display name ("Línea", "Círculo", ...), as shown by LIST and the palette.
 std::string entityDisplayName(EntityType t);
 
+// Names that records default to, made once.
+inline Name layerZeroName() {
+  static const Name n("0");
+  return n;
+}
+inline Name byLayerName() {
+  static const Name n("ByLayer");
+  return n;
+}
+inline Name standardStyleName() {
+  static const Name n("Standard");
+  return n;
+}
+
 // ---- Type structs -------------------------------------------------------------------------
 
 struct BulgePoint {
@@ -167,7 +181,7 @@ struct TextFields {
   double rot = 0;
   double widthFactor = 1;
   double oblique = 0;
-  Name style = "Standard";
+  Name style = standardStyleName();
   int hAlign = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
   int vAlign = 0;  // 0 baseline, 1 bottom, 2 middle, 3 top
   std::optional<Point2> p2;
@@ -205,7 +219,7 @@ struct MText {
   double width = 0;  // 0 = no wrapping
   double rot = 0;
   int attach = 1;    // 1–9 in reading order
-  Name style = "Standard";
+  Name style = standardStyleName();
   double lineSpacing = 1;
   bool operator==(const MText&) const = default;
 };
@@ -308,7 +322,7 @@ struct MLeader {
   double gap = 0;
   std::string text;
   double height = 2.5;
-  Name style = "Standard";
+  Name style = standardStyleName();
   std::string arrow = "closed";  // "closed", "dot", "oblique", "none"
   double arrowSize = 2.5;
   std::optional<double> hdir;
@@ -321,7 +335,7 @@ struct Table {
   std::vector<double> rows;  // top to bottom
   std::vector<std::vector<std::string>> cells;
   double height = 2.5;
-  Name style = "Standard";
+  Name style = standardStyleName();
   bool title = false;
   std::optional<double> hdir;
   bool operator==(const Table&) const = default;
@@ -332,7 +346,7 @@ struct Tolerance {
   std::string text;
   double height = 2.5;
   double rot = 0;
-  Name style = "Standard";
+  Name style = standardStyleName();
   bool operator==(const Tolerance&) const = default;
 };
 
@@ -487,8 +501,8 @@ struct EntityExtras {
 
 struct Entity {
   Handle handle;
-  Name layer = "0";
-  Name linetype = "ByLayer";
+  Name layer = layerZeroName();
+  Name linetype = byLayerName();
   double ltscale = 1;
   Color color;  // bylayer
   std::int16_t lineweight = -1;

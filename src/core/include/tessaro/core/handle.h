@@ -45,19 +45,39 @@ class Handle {
   Handle sub(std::size_t n) const;            // "{h}:{n}"
   Handle piece(std::size_t n) const;          // "{h}~{n}"
 
-  friend bool operator==(const Handle& a, const Handle& b);
+  friend bool operator==(const Handle& a, const Handle& b) {
+    return a.bits_ == b.bits_ || sameText(a, b);
+  }
   friend bool operator==(const Handle& a, std::string_view b) { return a == Handle(b); }
   friend bool operator==(const Handle& a, const char* b) { return a == Handle(b); }
   // Orders numbers numerically before texts; texts by byte order.
   friend bool operator<(const Handle& a, const Handle& b);
   friend std::ostream& operator<<(std::ostream& os, const Handle& h) { return os << h.str(); }
 
-  std::size_t hash() const;
+  // Numbers keep runs of 16 neighbours together (neighbouring handles land in one cache
+  // line of a hash index) and scatter the runs.
+  std::size_t hash() const {
+    if (bits_ == 0 || (bits_ & 1u)) {
+      const std::uint64_t n = bits_ >> 1;
+      return static_cast<std::size_t>((mix(n >> 4) << 4) | (n & 15u));
+    }
+    return textHash();
+  }
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+  }
 
  private:
   struct Text;
+  static bool sameText(const Handle& a, const Handle& b);
   void retain() const;
   void release();
+  std::size_t textHash() const;
   const Text* text() const { return reinterpret_cast<const Text*>(bits_); }
   // 0 = empty; low bit 1 = number << 1 | 1; otherwise a pointer to a Text block.
   std::uintptr_t bits_ = 0;
