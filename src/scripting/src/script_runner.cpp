@@ -12,9 +12,7 @@
 #include "tessaro/engine/coordinates.h"
 #include "tessaro/engine/input.h"
 #include "tessaro/engine/numbers.h"
-#include "tessaro/core/drawing.h"
-#include "tessaro/geom/entity_bounds.h"
-#include "tessaro/geom/hittest.h"
+#include "tessaro/engine/geometry_picker.h"
 #include "tessaro/geom/ucs.h"
 #include "tessaro/scripting/script_reader.h"
 
@@ -77,39 +75,10 @@ std::optional<Point2> worldPoint(const CommandEngine& engine, const std::string&
   return Point2{w.x, w.y};
 }
 
-// Selection by typed coordinates: a window takes the editable entities inside it (or
-// crossing it); a point takes the editable entity nearest to it within
-// max(1e-6, 0.2 % of the largest entity extent).
-std::vector<Handle> windowSelect(const Drawing& doc, Point2 a, Point2 b, bool crossing) {
-  Bounds box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-  std::vector<Handle> found;
-  doc.forEachEntity([&](const EntityPtr& e) {
-    if (e->type() == EntityType::Raw || !doc.isEditable(*e)) return;
-    if (crossing ? geom::crossesWindow(*e, box) : geom::insideWindow(*e, box))
-      found.push_back(e->handle);
-  });
-  return found;
-}
-
-std::optional<Handle> nearestEntity(const Drawing& doc, Point2 p) {
-  double extent = 0;
-  doc.forEachEntity([&](const EntityPtr& e) {
-    if (e->type() == EntityType::Raw) return;
-    Bounds b = geom::entityBounds(*e);
-    if (!b.empty()) extent = std::max({extent, b.maxX - b.minX, b.maxY - b.minY});
-  });
-  const double tolerance = std::max(1e-6, 0.002 * extent);
-  std::optional<Handle> best;
-  double bestDistance = tolerance;
-  doc.forEachEntity([&](const EntityPtr& e) {
-    if (e->type() == EntityType::Raw || !doc.isEditable(*e)) return;
-    const double d = geom::pickDistance(*e, p);
-    if (d <= bestDistance) {
-      bestDistance = d;
-      best = e->handle;
-    }
-  });
-  return best;
+// Typed selection goes through the engine's picker; without one, through the kernel's.
+const Picker& pickerOf(const CommandEngine& engine) {
+  static const GeometryPicker kernel;
+  return engine.picker() ? *engine.picker() : kernel;
 }
 
 struct WindowWord {
@@ -202,15 +171,16 @@ Task<ScriptResult> runScript(CommandEngine& engine, std::string text, ScriptOpti
         if (!pa || !pb)
           co_return stopped(steps,
                             t("Faltan las dos esquinas de la ventana tras «{word}».", {{"word", *token}}));
-        event = InputEvent::select(windowSelect(engine.drawing(), *pa, *pb, ww->crossing));
+        event = InputEvent::select(
+            pickerOf(engine).window(engine.drawing(), *pa, *pb, ww->crossing));
       } else if (auto p = worldPoint(engine, *token)) {
         std::vector<Handle> found;
-        if (auto h = nearestEntity(engine.drawing(), *p)) found.push_back(*h);
+        if (auto h = pickerOf(engine).nearest(engine.drawing(), *p)) found.push_back(*h);
         event = InputEvent::select(std::move(found));
       }
     } else if (request && request->kind == RequestKind::Entity) {
       if (auto p = worldPoint(engine, *token)) {
-        event = InputEvent::pick(nearestEntity(engine.drawing(), *p), *p);
+        event = InputEvent::pick(pickerOf(engine).nearest(engine.drawing(), *p), *p);
       }
     }
     engine.input(event);
