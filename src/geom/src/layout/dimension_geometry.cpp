@@ -29,7 +29,7 @@ void trimTrailingZeros(std::string& s) {
   if (s.find('.') == std::string::npos) return;
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0" || s.empty()) s = "0";
+  if (s == "-0" || s.empty()) s.assign(1, '0');
 }
 
 void replaceAll(std::string& s, std::string_view what, std::string_view with) {
@@ -66,13 +66,12 @@ std::string formatAngularValue(double radians, const DimStyle& style) {
 
 std::string defaultDimensionText(const Dimension& dim, double value) {
   const DimStyle& style = styleOf(dim.style);
-  switch (dim.kind) {
-    case DimensionKind::Angular: return formatAngularValue(value, style);
-    case DimensionKind::Radius:
-    case DimensionKind::Jogged: return "R" + formatLinearValue(value, style);
-    case DimensionKind::Diameter: return "%%c" + formatLinearValue(value, style);
-    default: return formatLinearValue(value, style);
-  }
+  if (dim.kind == DimensionKind::Angular) return formatAngularValue(value, style);
+  std::string text;
+  if (dim.kind == DimensionKind::Radius || dim.kind == DimensionKind::Jogged) text = "R";
+  if (dim.kind == DimensionKind::Diameter) text = "%%c";
+  text += formatLinearValue(value, style);
+  return text;
 }
 
 std::optional<std::string> shownDimensionText(const std::string& override,

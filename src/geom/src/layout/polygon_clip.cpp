@@ -17,7 +17,8 @@ double distanceToSegment(Point2 p, Point2 a, Point2 b) {
   const double len2 = dot(ab, ab);
   double t = len2 > 0 ? dot(p - a, ab) / len2 : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return length(p - (a + ab * t));
+  const Point2 d = p - (a + ab * t);
+  return std::sqrt(dot(d, d));
 }
 
 // Parameters along a->b where it crosses the boundary edges, strictly inside (1e-9, 1 - 1e-9)
@@ -45,7 +46,13 @@ bool insideBoundary(Point2 p, const PointList& boundary) {
   for (std::size_t i = 0; i < n; ++i) {
     const Point2 a = boundary[i];
     const Point2 b = boundary[(i + 1) % n];
-    const double tol = 1e-9 * std::max(1.0, length(b - a)) * pointScale;
+    const Point2 ab = b - a;
+    // Cheap rejection with a bound of the tolerance (|ab| <= |ab.x| + |ab.y|).
+    const double bound = 1e-9 * std::max(1.0, std::fabs(ab.x) + std::fabs(ab.y)) * pointScale;
+    if (p.x < std::min(a.x, b.x) - bound || p.x > std::max(a.x, b.x) + bound ||
+        p.y < std::min(a.y, b.y) - bound || p.y > std::max(a.y, b.y) + bound)
+      continue;
+    const double tol = 1e-9 * std::max(1.0, std::sqrt(dot(ab, ab))) * pointScale;
     if (distanceToSegment(p, a, b) <= tol) return true;
   }
   bool inside = false;
