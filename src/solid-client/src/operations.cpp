@@ -21,21 +21,6 @@ Json plane(const SolidVec& origin, const SolidVec& normal) {
 
 }  // namespace
 
-template <typename T, typename Convert>
-Completion<T> SolidEngine::request(const std::string& method, Json args, Convert convert) {
-  Completion<T> reply;
-  send(method, std::move(args),
-       {[reply, convert](Json&& value) mutable {
-          try {
-            reply.resolve(convert(value));
-          } catch (...) {
-            reply.reject(std::current_exception());
-          }
-        },
-        [reply](std::exception_ptr e) mutable { reply.reject(std::move(e)); }});
-  return reply;
-}
-
 Completion<std::string> SolidEngine::primitive(const Json& spec) { return request<std::string>("primitive", Json::array({spec}), asText); }
 
 Completion<std::string> SolidEngine::region(const std::vector<CurveSpec>& curves, const SolidVec& normal) {
@@ -184,10 +169,12 @@ Completion<SolidView> SolidEngine::view(const std::string& shape) {
   });
 }
 
+FacetedMesh facetedFromJson(const Json& j) {
+  return FacetedMesh{wire::unpackArray<double>(j.at("positions")), wire::unpackArray<std::uint32_t>(j.at("indices"))};
+}
+
 Completion<FacetedMesh> SolidEngine::faceted(const std::string& shape, double relativeDeflection) {
-  return request<FacetedMesh>("faceted", {shape, relativeDeflection}, [](const Json& j) {
-    return FacetedMesh{wire::unpackArray<double>(j.at("positions")), wire::unpackArray<std::uint32_t>(j.at("indices"))};
-  });
+  return request<FacetedMesh>("faceted", {shape, relativeDeflection}, facetedFromJson);
 }
 
 Completion<std::string> SolidEngine::loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options) {

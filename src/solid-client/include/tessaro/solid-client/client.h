@@ -38,6 +38,22 @@ class SolidEngine {
 
   // Any operation by name with its JSON argument list.
   Completion<Json> call(const std::string& method, Json args);
+  // The same, with the reply turned into T by `convert` (an exception it throws fails the
+  // request).
+  template <typename T, typename Convert>
+  Completion<T> request(const std::string& method, Json args, Convert convert) {
+    Completion<T> reply;
+    send(method, std::move(args),
+         {[reply, convert](Json&& value) mutable {
+            try {
+              reply.resolve(convert(value));
+            } catch (...) {
+              reply.reject(std::current_exception());
+            }
+          },
+          [reply](std::exception_ptr e) mutable { reply.reject(std::move(e)); }});
+    return reply;
+  }
 
   // Operations.
   Completion<std::string> primitive(const Json& spec);
@@ -142,9 +158,6 @@ class SolidEngine {
     }
     done = true;
   }
-  // Sends a request whose reply is turned into T by `convert`.
-  template <typename T, typename Convert>
-  Completion<T> request(const std::string& method, Json args, Convert convert);
   void send(const std::string& method, Json args, Request request);
   void start(const std::string& path);
   void flush();

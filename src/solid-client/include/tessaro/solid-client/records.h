@@ -107,6 +107,7 @@ struct ImportedBody {
 };
 
 // JSON forms used on the wire.
+FacetedMesh facetedFromJson(const nlohmann::json& j);
 nlohmann::json toJson(const SolidVec& v);
 nlohmann::json toJson(const PlacedShape& p);
 nlohmann::json toJson(const std::vector<PlacedShape>& list);

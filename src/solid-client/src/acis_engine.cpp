@@ -1,0 +1,30 @@
+// ACIS data to engine shapes and back, for the DXF reader and writer.
+#include "tessaro/solid-client/acis.h"
+#include "tessaro/solid-client/client.h"
+
+namespace tessaro {
+
+Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std::vector<std::string>& lines,
+                                                 const std::string& dxfType) {
+  AcisStep step;
+  try {
+    step = acisToStep(parseSat(lines), dxfType);
+  } catch (...) {
+    Completion<std::vector<ImportedBody>> failed;
+    failed.reject(std::current_exception());
+    return failed;
+  }
+  return engine.importStep(step.step);
+}
+
+Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep, const SolidMatrix& m,
+                                                bool sheet) {
+  return engine.request<std::vector<std::string>>("faceted", Json::array({brep, 0.004}), [m, sheet](const Json& j) {
+    FacetedAcisOptions options;
+    options.m = m;
+    options.sheet = sheet;
+    return facetedAcis(facetedFromJson(j), options);
+  });
+}
+
+}  // namespace tessaro
