@@ -18,8 +18,8 @@ Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std:
 }
 
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep, const SolidMatrix& m,
-                                                bool sheet) {
-  return engine.request<std::vector<std::string>>("faceted", Json::array({brep, 0.004}), [m, sheet](const Json& j) {
+                                                bool sheet, double relativeDeflection) {
+  return engine.request<std::vector<std::string>>("faceted", Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
     FacetedAcisOptions options;
     options.m = m;
     options.sheet = sheet;

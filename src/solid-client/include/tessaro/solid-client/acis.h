@@ -86,9 +86,10 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
 // the data cannot be converted, with EngineError when the engine cannot import it.
 Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std::vector<std::string>& lines,
                                                  const std::string& dxfType);
-// The SAT lines of a placed shape (faceted), for writing it as ACIS; AcisMeshError when the
-// mesh is not closed.
+// The SAT lines of a placed shape (faceted with the relative deflection), for writing it as
+// ACIS; AcisMeshError when the mesh is not closed.
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
-                                                const SolidMatrix& m = kIdentityMatrix, bool sheet = false);
+                                                const SolidMatrix& m = kIdentityMatrix, bool sheet = false,
+                                                double relativeDeflection = 0.004);
 
 }  // namespace tessaro
