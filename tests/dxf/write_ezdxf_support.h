@@ -63,7 +63,13 @@ inline nlohmann::json readWithEzdxf(const std::string& bytes, const std::string&
     ADD_FAILURE() << "ezdxf could not read " << file << ":\n" << e;
     return nlohmann::json::object();
   }
-  return nlohmann::json::parse(text);
+  nlohmann::json result = nlohmann::json::parse(text);
+  if (!::testing::Test::HasFailure()) {
+    std::filesystem::remove(file);
+    std::filesystem::remove(json);
+    std::filesystem::remove(json.string() + ".err");
+  }
+  return result;
 }
 
 }  // namespace tessaro::testing_ezdxf

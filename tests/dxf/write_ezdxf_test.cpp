@@ -97,7 +97,8 @@ TEST_F(EzdxfReadsWriterOutput, Release2000WithEveryEntityType) {
   for (const char* dim : {"10F", "110", "111", "112", "113", "114"}) {
     std::string block = ents[dim]["block"].get<std::string>();
     EXPECT_EQ(block.rfind("*D", 0), 0u) << dim;
-    EXPECT_TRUE(r["blocks"].contains(block)) << dim << " block " << block;
+    ASSERT_TRUE(r["blocks"].contains(block)) << dim << " block " << block;
+    EXPECT_GE(r["blocks"][block].size(), 2u) << dim << ": its drawn parts";
   }
   EXPECT_NEAR(num(ents["10F"], "actual_measurement"), 40, 1e-9);
   EXPECT_NEAR(num(ents["110"], "actual_measurement"), 50, 1e-9);

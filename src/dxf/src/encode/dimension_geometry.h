@@ -8,15 +8,13 @@
 namespace tessaro::dxfenc {
 
 struct DimGeometry {
-  Point2 lineDef;   // the definition point on the dimension line
+  Point2 lineDef;       // the definition point on the dimension line
   double measured = 0;  // drawing units, radians for angles
-  Point2 textPos;   // default text position
+  Point2 textPos;       // default text position
+  std::string defaultText;  // the measured value as the dimension shows it
 };
 
-DimGeometry dimensionGeometry(const Dimension& d);
-
-// The measured value as the dimension text shows it (decimals, separator, zero suppression,
-// prefix and suffix of the style).
-std::string formatDimValue(const Dimension& d, double measured);
+// `e` must be a DIMENSION.
+DimGeometry dimensionGeometry(const Entity& e);
 
 }  // namespace tessaro::dxfenc

@@ -23,7 +23,7 @@ void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
                      const std::string& h) {
   writeCommon(ctx, e, "DIMENSION", h);
   DxfWriter& w = *ctx.w;
-  const DimGeometry g = dimensionGeometry(d);
+  const DimGeometry g = dimensionGeometry(e);
   const std::string styleName = cleanDxfName(d.style ? d.style->name : "Standard");
   const std::string block = ctx.dimensionBlockName ? ctx.dimensionBlockName(e) : "";
   const int userText = d.textPos ? 128 : 0;
@@ -31,7 +31,7 @@ void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
 
   DimensionKind kind = d.kind;
   std::string text = d.text;
-  if (kind == DimensionKind::Arc && text.empty()) text = formatDimValue(d, g.measured);
+  if (kind == DimensionKind::Arc && text.empty()) text = g.defaultText;
 
   auto head = [&](Point2 p10, Point2 p11, int flags) {
     w.w(100, "AcDbDimension");

@@ -7,10 +7,7 @@
 #include "encode/pieces.h"
 #include "tessaro/geom/vec.h"
 
-#if __has_include("tessaro/geom/layout/text_box.h")
 #include "tessaro/geom/layout/text_box.h"
-#define TESSARO_DXF_HAVE_TEXT_LAYOUT 1
-#endif
 
 namespace tessaro::dxfenc {
 
@@ -47,11 +44,7 @@ size_t poolHandlesOf(const Entity& e) {
 }
 
 Point2 textBaselineStart(const TextFields& t) {
-#ifdef TESSARO_DXF_HAVE_TEXT_LAYOUT
   return layout::textBox(t, t.text).origin;
-#else
-  return t.p;
-#endif
 }
 
 Attrib attribToWorld(const Attrib& a, const Insert& ins, Point2 base) {

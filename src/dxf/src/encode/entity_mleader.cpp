@@ -5,10 +5,7 @@
 #include "encode/entity_parts.h"
 #include "encode/pieces.h"
 
-#if __has_include("tessaro/geom/layout/annotation_display.h")
 #include "tessaro/geom/layout/annotation_display.h"
-#define TESSARO_DXF_HAVE_MLEADER_LAYOUT 1
-#endif
 
 namespace tessaro::dxfenc {
 
@@ -29,14 +26,12 @@ void encodeMLeader(EncodeContext& ctx, const Entity& e, const MLeader& m, const 
   Point2 landingEnd = {m.landing.x + std::cos(hdir) * m.side * m.dogleg,
                        m.landing.y + std::sin(hdir) * m.side * m.dogleg};
   std::optional<Point2> textPos;
-#ifdef TESSARO_DXF_HAVE_MLEADER_LAYOUT
   {
     layout::MLeaderDisplay disp = layout::mleaderDisplay(e);
     landingEnd = disp.landingEnd;
     if (disp.text)
       if (const MText* t = disp.text->as<MText>()) textPos = t->p;
   }
-#endif
   const bool withText = !m.text.empty();
   const std::string textStyle = ctx.textStyleHandle ? ctx.textStyleHandle(m.style.str()) : "0";
 

@@ -1,18 +1,16 @@
 // Release 12 output: the entities release 12 has, and the simple geometry of those it lacks.
 #include <cmath>
 
+#include "encode/dimension_parts.h"
 #include "encode/entity_common.h"
 #include "encode/entity_parts.h"
 #include "encode/pieces.h"
 #include "tessaro/geom/curves.h"
 #include "tessaro/geom/vec.h"
 
-#if __has_include("tessaro/geom/layout/annotation_display.h")
-#include "tessaro/geom/layout/annotation_display.h"
+#include "tessaro/geom/layout/explode.h"
 #include "tessaro/geom/layout/hatch_lines.h"
 #include "tessaro/geom/layout/text_box.h"
-#define TESSARO_DXF_HAVE_LAYOUT 1
-#endif
 
 namespace tessaro::dxfenc {
 
@@ -79,7 +77,6 @@ void writeTextPart(EncodeContext& ctx, const Entity& owner, const TextFields& t)
   writeTextCodes(ctx, owner, t, TextForm::Text, nullptr, nullptr, 0);
 }
 
-#ifdef TESSARO_DXF_HAVE_LAYOUT
 void writeMTextLines(EncodeContext& ctx, const Entity& e, const MText& m) {
   layout::MTextLayout lay = layout::layoutMText(m);
   for (size_t k = 0; k < lay.lines.size(); ++k) {
@@ -97,7 +94,44 @@ void writeMTextLines(EncodeContext& ctx, const Entity& e, const MText& m) {
     writeTextPart(ctx, e, t);
   }
 }
-#endif
+
+// A drawn part of a DIMENSION: its own entity, or a SOLID arrowhead.
+void writePart(EncodeContext& ctx, const Entity& owner, const BlockItem& it) {
+  if (it.solid) {
+    writeSolidPart(ctx, "", it.solid->layer.str(), it.solid->color, it.solid->a, it.solid->b,
+                   it.solid->c, elevationOf(owner), owner.ocs());
+    return;
+  }
+  if (!it.entity) return;
+  if (const MText* m = it.entity->as<MText>())
+    writeMTextLines(ctx, *it.entity, *m);
+  else
+    encodeR12(ctx, *it.entity);
+}
+
+// A component of a leader, tolerance, table or multileader with the entity's properties:
+// closed arrowheads become SOLIDs, multi-line texts one TEXT per line.
+void writeComponent(EncodeContext& ctx, const Entity& owner, const layout::Component& c) {
+  Entity part = c.entity;
+  part.layer = owner.layer;
+  part.color = owner.color;
+  part.linetype = owner.linetype;
+  part.ltscale = owner.ltscale;
+  part.lineweight = owner.lineweight;
+  if (owner.ocs()) part.setOcs(owner.ocs());
+  if (c.role == layout::ComponentRole::Arrowhead)
+    if (const LwPolyline* p = part.as<LwPolyline>(); p && p->vertices.size() == 3) {
+      const auto& v = p->vertices;
+      writeSolidPart(ctx, "", part.layer.str(), part.color, {v[0].x, v[0].y}, {v[1].x, v[1].y},
+                     {v[2].x, v[2].y}, elevationOf(owner), owner.ocs());
+      return;
+    }
+  if (const MText* m = part.as<MText>()) {
+    writeMTextLines(ctx, part, *m);
+    return;
+  }
+  encodeR12(ctx, part);
+}
 
 }  // namespace
 
@@ -150,17 +184,7 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
       return encodeMesh(ctx, e, e.get<Mesh>(), kNoHandle);
     case EntityType::MText: {
       const MText& m = e.get<MText>();
-#ifdef TESSARO_DXF_HAVE_LAYOUT
       writeMTextLines(ctx, e, m);
-#else
-      TextFields t;
-      t.p = m.p;
-      t.text = replaceLineBreaks(m.text, " ");
-      t.height = m.height;
-      t.rot = m.rot;
-      t.style = m.style;
-      writeTextPart(ctx, e, t);
-#endif
       return;
     }
     case EntityType::Hatch: {
@@ -169,7 +193,6 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
         for (const HatchLoop& loop : h.loops.get()) writePolyline(ctx, e, loop, true, 0);
         return;
       }
-#ifdef TESSARO_DXF_HAVE_LAYOUT
       std::vector<layout::HatchSegment> segs;
       try {
         segs = layout::hatchSegments(h);
@@ -187,9 +210,6 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
           writeLinePart(ctx, e, s.a, s.b);
         }
       }
-#else
-      for (const HatchLoop& loop : h.loops.get()) writePolyline(ctx, e, loop, true, 0);
-#endif
       return;
     }
     case EntityType::Image: {
@@ -199,28 +219,15 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
       for (int i = 0; i < 4; ++i) writeLinePart(ctx, e, c[i], c[(i + 1) % 4]);
       return;
     }
-#ifdef TESSARO_DXF_HAVE_LAYOUT
-    case EntityType::MLeader: {
-      layout::MLeaderDisplay d = layout::mleaderDisplay(e);
-      for (const auto& s : d.lines) writeLinePart(ctx, e, s.a, s.b);
-      if (d.text)
-        if (const MText* m = d.text->as<MText>()) writeMTextLines(ctx, e, *m);
+    case EntityType::Dimension:
+      for (const BlockItem& it : dimensionDrawnParts(e)) writePart(ctx, e, it);
       return;
-    }
-    case EntityType::Table: {
-      layout::TableDisplay d = layout::tableDisplay(e);
-      for (const auto& s : d.lines) writeLinePart(ctx, e, s.a, s.b);
-      for (const Entity& t : d.texts)
-        if (const MText* m = t.as<MText>()) writeMTextLines(ctx, e, *m);
+    case EntityType::Leader:
+    case EntityType::Tolerance:
+    case EntityType::Table:
+    case EntityType::MLeader:
+      for (const layout::Component& c : layout::explodeComponents(e)) writeComponent(ctx, e, c);
       return;
-    }
-#endif
-    case EntityType::Leader: {
-      const Leader& l = e.get<Leader>();
-      for (size_t i = 0; i + 1 < l.vertices.size(); ++i)
-        writeLinePart(ctx, e, l.vertices[i], l.vertices[i + 1]);
-      return;
-    }
     case EntityType::XLine:
       ++ctx.r12.xlines;
       return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/dimension_parts.h"
 #include "encode/entity_encoder.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/dxf/writer.h"
@@ -26,18 +27,8 @@ struct Source {
   std::uint64_t handleSeed = 256;
 };
 
-// A filled triangle of an arrowhead (SOLID), which has no entity record of its own.
-struct SolidTriangle {
-  Point2 a, b, c;
-  Color color;
-  Name layer = "0";
-};
-
-// One object of a block definition: an entity record or an arrowhead triangle.
-struct BlockItem {
-  EntityPtr entity;
-  std::optional<SolidTriangle> solid;
-};
+using dxfenc::BlockItem;
+using dxfenc::SolidTriangle;
 
 struct BlockPlan {
   std::string name;
@@ -121,9 +112,6 @@ struct Plan {
 
 Source sourceOf(const Drawing& doc);
 Source sourceOf(const DrawingData& data);
-
-// The drawn parts of a dimension in block form (the contents of its *D block).
-std::vector<BlockItem> dimensionBlockItems(const Entity& dimension);
 
 // Gives every object of the plan its handle, in the fixed order that makes the same drawing
 // always give the same file.

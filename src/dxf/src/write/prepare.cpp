@@ -6,10 +6,7 @@
 #include "tessaro/core/text_case.h"
 #include "write/plan.h"
 
-#if __has_include("tessaro/geom/entity_bounds.h")
 #include "tessaro/geom/entity_bounds.h"
-#define TESSARO_DXF_HAVE_BOUNDS 1
-#endif
 
 namespace tessaro::dxfwrite {
 
@@ -18,25 +15,7 @@ namespace {
 constexpr int kNestingDepth = 16;
 
 Bounds boundsOf(const Entity& e) {
-#ifdef TESSARO_DXF_HAVE_BOUNDS
   return geom::entityBounds(e);
-#else
-  Bounds b;
-  auto add = [&](Point2 p) {
-    b.minX = std::min(b.minX, p.x), b.maxX = std::max(b.maxX, p.x);
-    b.minY = std::min(b.minY, p.y), b.maxY = std::max(b.maxY, p.y);
-  };
-  if (const Line* l = e.as<Line>()) add(l->a), add(l->b);
-  if (const Circle* c = e.as<Circle>()) add(c->c - Point2{c->r, c->r}), add(c->c + Point2{c->r, c->r});
-  if (const Arc* c = e.as<Arc>()) add(c->c - Point2{c->r, c->r}), add(c->c + Point2{c->r, c->r});
-  if (const LwPolyline* p = e.as<LwPolyline>())
-    for (const auto& v : p->vertices) add({v.x, v.y});
-  if (const Point* p = e.as<Point>()) add(p->p);
-  if (const Text* t = e.as<Text>()) add(t->p);
-  if (const MText* t = e.as<MText>()) add(t->p);
-  if (const Insert* t = e.as<Insert>()) add(t->p);
-  return b;
-#endif
 }
 
 bool finite(const Bounds& b) {
@@ -301,7 +280,7 @@ void preparePlan(Plan& plan) {
     BlockPlan bp;
     bp.name = "*D" + std::to_string(n++);
     bp.flags = 1;
-    bp.items = dimensionBlockItems(*e);
+    bp.items = dxfenc::dimensionBlockItems(*e);
     plan.dimBlockNames[e.get()] = bp.name;
     plan.dimBlocks.push_back(std::move(bp));
   };

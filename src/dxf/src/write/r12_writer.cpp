@@ -9,10 +9,7 @@
 #include "tessaro/geom/angle.h"
 #include "write/plan.h"
 
-#if __has_include("tessaro/geom/entity_bounds.h")
 #include "tessaro/geom/entity_bounds.h"
-#define TESSARO_DXF_HAVE_BOUNDS 1
-#endif
 
 namespace tessaro::dxfwrite {
 
@@ -22,14 +19,12 @@ void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report) {
   for (const EntityPtr& e : src.entities) {
     if (e->layout() || e->type() == EntityType::SectionPlane) continue;
     model.push_back(e);
-#ifdef TESSARO_DXF_HAVE_BOUNDS
     Bounds b = geom::entityBounds(*e);
     if (!b.empty() && std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) &&
         std::isfinite(b.maxY)) {
       ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
       ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
     }
-#endif
   }
   if (ext.empty()) ext = Bounds{0, 0, 420, 297};
 
