@@ -87,6 +87,10 @@ CommandEngine::Unsubscribe CommandEngine::onCommand(std::function<void(const Com
   return addListener(commandListeners_, std::move(listener));
 }
 
+CommandEngine::Unsubscribe CommandEngine::onLog(std::function<void(const std::string&)> listener) {
+  return addListener(logListeners_, std::move(listener));
+}
+
 void CommandEngine::notify() {
   auto copy = listeners_;
   for (auto& [id, f] : copy) f();
@@ -123,6 +127,9 @@ Completion<void> CommandEngine::idle() {
 void CommandEngine::log(std::string_view text) {
   history_.push_back(translate(text));
   while (history_.size() > kHistoryLimit) history_.pop_front();
+  const std::string line = history_.back();
+  auto copy = logListeners_;
+  for (auto& [id, f] : copy) f(line);
   notify();
 }
 

@@ -90,6 +90,8 @@ class CommandEngine : public CommandRegistry {
   Unsubscribe onInput(std::function<void(const InputEvent&, const InputRequest*)> listener);
   // Every command started (not silent ones).
   Unsubscribe onCommand(std::function<void(const CommandDef&)> listener);
+  // Every history line, as logged (translated).
+  Unsubscribe onLog(std::function<void(const std::string&)> listener);
 
   // --- History --------------------------------------------------------------------------
   // Translates the text for display and appends it (the oldest lines beyond 500 are dropped).
@@ -212,6 +214,7 @@ class CommandEngine : public CommandRegistry {
   std::vector<std::pair<std::size_t, std::function<void(const InputEvent&, const InputRequest*)>>>
       inputListeners_;
   std::vector<std::pair<std::size_t, std::function<void(const CommandDef&)>>> commandListeners_;
+  std::vector<std::pair<std::size_t, std::function<void(const std::string&)>>> logListeners_;
   std::function<void()> unsubscribeDoc_;
 
   friend class CommandContext;

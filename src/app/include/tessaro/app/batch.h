@@ -1,0 +1,43 @@
+// The batch mode: runs a command script against a drawing without a window, with the same
+// engine and commands as the window, printing every history line as it is logged.
+//
+//   tessaro --batch [--script FILE] [--lang es|en] [--profile es|en] [DRAWING]
+//
+// Starts from the default settings and reads or writes no user settings. Exit status 0 when
+// the script ran to its end, 1 when it stopped or a file could not be read or written (the
+// reason printed), 2 for a usage error (a usage text on standard error).
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+struct BatchOptions {
+  std::optional<std::string> script;  // none = standard input
+  std::string language = "es";
+  std::string profile = "es";
+  std::optional<std::string> drawing;
+};
+
+// The options of a command line (without the program name), or the usage error.
+struct BatchArgs {
+  std::optional<BatchOptions> options;
+  bool version = false;
+  std::string error;  // a usage error when not empty
+};
+BatchArgs parseBatchArgs(const std::vector<std::string>& args);
+
+std::string batchUsage();
+std::string productVersion();  // "Tessaro 0.1.0"
+
+// Runs the batch mode; `in` is read when no script file is given.
+int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The whole command line: usage errors, --version, then runBatch.
+int batchMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace tessaro

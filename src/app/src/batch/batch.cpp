@@ -1,0 +1,169 @@
+#include "tessaro/app/batch.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include "tessaro/app/alias_settings.h"
+#include "tessaro/app/standard_commands.h"
+#include "tessaro/base/i18n.h"
+#include "tessaro/base/scheduler.h"
+#include "tessaro/core/drawing.h"
+#include "tessaro/engine/command_engine.h"
+#include "tessaro/engine/geometry_picker.h"
+#include "tessaro/scripting/script_runner.h"
+
+namespace tessaro {
+
+TESSARO_TRANSLATIONS(batchMode, {
+    {"No se pudo leer {name}: {message}", "Could not read {name}: {message}"},
+    {"Script detenido: {reason}", "Script stopped: {reason}"},
+});
+
+namespace {
+
+bool validUtf8(const std::string& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open("UTF-8", &status);
+  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  icu::UnicodeString decoded(bytes.data(), static_cast<int32_t>(bytes.size()), conv, status);
+  ucnv_close(conv);
+  return U_SUCCESS(status);
+}
+
+// Scripts are UTF-8, or Windows-1252 when they are not valid UTF-8.
+std::string decodeScript(const std::string& bytes) {
+  if (validUtf8(bytes)) return bytes;
+  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), "windows-1252");
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::string productVersion() { return "Tessaro 0.1.0"; }
+
+std::string batchUsage() {
+  return "Uso: tessaro --batch [--script ARCHIVO] [--lang es|en] [--profile es|en] [DIBUJO]\n"
+         "     tessaro --version\n";
+}
+
+BatchArgs parseBatchArgs(const std::vector<std::string>& args) {
+  BatchArgs r;
+  BatchOptions o;
+  bool batch = false;
+  auto fail = [&](std::string message) {
+    r.error = std::move(message);
+    r.options.reset();
+    return r;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "--version") {
+      r.version = true;
+    } else if (a == "--batch") {
+      batch = true;
+    } else if (a == "--script") {
+      std::string v;
+      if (!value(v)) return fail("--script necesita un archivo");
+      o.script = v;
+    } else if (a == "--lang" || a == "--profile") {
+      std::string v;
+      if (!value(v) || (v != "es" && v != "en")) return fail(a + " admite es o en");
+      (a == "--lang" ? o.language : o.profile) = v;
+    } else if (a.starts_with("--")) {
+      return fail("opción desconocida: " + a);
+    } else {
+      if (o.drawing) return fail("solo se admite un dibujo");
+      o.drawing = a;
+    }
+  }
+  if (r.version) return r;
+  if (!batch) return fail("falta --batch");
+  r.options = o;
+  return r;
+}
+
+int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  setLanguage(options.language);
+
+  std::string bytes;
+  if (options.script) {
+    std::ifstream file(*options.script, std::ios::binary);
+    if (!file) {
+      err << t("No se pudo leer {name}: {message}",
+               {{"name", *options.script}, {"message", std::strerror(errno)}})
+          << '\n';
+      return 1;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+  } else {
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+
+  LoopScheduler clock;
+  Drawing doc;
+  CommandEngine engine(doc, clock);
+  engine.setPicker(std::make_shared<GeometryPicker>());
+  registerStandardCommands(engine, "es");
+  const AliasBaseSets base = captureAliasBaseSets(engine);
+  applyAliases(engine, base, options.profile, {});
+
+  auto unsubscribe = engine.onLog([&out](const std::string& line) { out << line << '\n'; });
+
+  Task<ScriptResult> script = runScript(engine, decodeScript(bytes));
+  auto pump = [&](const std::function<bool()>& finished) {
+    while (!finished()) {
+      const double wait = clock.runDue();
+      if (finished()) break;
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait < 0 ? 1 : wait));
+    }
+  };
+  script.start();
+  pump([&] { return script.done(); });
+  ScriptResult result = script.result();
+
+  // A command left waiting for input at the end of the script is cancelled; what it had
+  // committed stays.
+  if (engine.busy()) {
+    engine.cancel();
+    pump([&] { return !engine.busy(); });
+  }
+  out.flush();
+  unsubscribe();
+  if (result.stopped) {
+    err << t("Script detenido: {reason}", {{"reason", translate(result.why)}}) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int batchMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  BatchArgs parsed = parseBatchArgs(args);
+  if (parsed.version) {
+    out << productVersion() << '\n';
+    return 0;
+  }
+  if (!parsed.options) {
+    err << "tessaro: " << parsed.error << '\n' << batchUsage();
+    return 2;
+  }
+  return runBatch(*parsed.options, in, out, err);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,99 @@
+#include "tessaro/app/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tessaro/base/i18n.h"
+
+namespace tessaro {
+namespace {
+
+struct Run {
+  int status;
+  std::string out, err;
+};
+
+Run batch(std::vector<std::string> args, std::string input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  int status = batchMain(args, in, out, err);
+  setLanguage("es");
+  return {status, out.str(), err.str()};
+}
+
+TEST(BatchArgs, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  } cases[] = {
+      {{"--batch"}, true},
+      {{"--batch", "--script", "a.scr", "--lang", "en", "--profile", "en", "plano.dxf"}, true},
+      {{}, false},
+      {{"plano.dxf"}, false},
+      {{"--batch", "--script"}, false},
+      {{"--batch", "--lang", "fr"}, false},
+      {{"--batch", "--profile"}, false},
+      {{"--batch", "--nope"}, false},
+      {{"--batch", "a.dxf", "b.dxf"}, false},
+  };
+  for (const auto& c : cases) {
+    auto r = parseBatchArgs(c.args);
+    EXPECT_EQ(bool(r.options), c.ok) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.error.empty(), c.ok);
+  }
+  auto r = batch({"--batch", "--lang"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Uso: tessaro --batch"), std::string::npos);
+}
+
+TEST(Batch, VersionNamesTheProduct) {
+  auto r = batch({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, productVersion() + "\n");
+  EXPECT_TRUE(r.out.starts_with("Tessaro "));
+}
+
+TEST(Batch, PrintsEveryHistoryLineInTheChosenLanguage) {
+  auto es = batch({"--batch"}, "foo\n");
+  EXPECT_EQ(es.status, 0);
+  EXPECT_EQ(es.out, "Comando desconocido: \"foo\". Escribe AYUDA para ver la lista.\n");
+  auto en = batch({"--batch", "--lang", "en"}, "foo\nbar\n");
+  EXPECT_EQ(en.status, 0);
+  EXPECT_EQ(en.out,
+            "Unknown command: \"foo\". Type HELP to see the list.\n"
+            "Unknown command: \"bar\". Type HELP to see the list.\n");
+}
+
+TEST(Batch, ScriptFilesAreUtf8OrWindows1252) {
+  auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-test";
+  std::filesystem::create_directories(dir);
+  auto utf8 = dir / "utf8.scr";
+  auto latin = dir / "latin.scr";
+  std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF" "diseño\n";
+  std::ofstream(latin, std::ios::binary) << "dise\xF1o\n";
+  for (const auto& file : {utf8, latin}) {
+    auto r = batch({"--batch", "--script", file.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Comando desconocido: \"diseño\". Escribe AYUDA para ver la lista.\n");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Batch, AScriptThatCannotBeReadFails) {
+  auto r = batch({"--batch", "--script", "/nonexistent/folder/x.scr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("/nonexistent/folder/x.scr"), std::string::npos);
+}
+
+TEST(Batch, AStoppedScriptFailsWithTheReason) {
+  auto r = batch({"--batch"}, "RSCRIPT\n");
+  // RSCRIPT with nothing else repeats until the limit.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Se ha repetido 10000 veces: se para."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaro
