@@ -161,6 +161,33 @@ TEST(EntityDisplay, PolylineShapes) {
             1u);
 }
 
+TEST(HitTest, PickDistancePerType) {
+  Point pt;
+  pt.p = {3, 3};
+  struct Case {
+    const char* name;
+    Entity e;
+    Point2 p;
+    double want, tol;
+  };
+  const Case cases[] = {
+      {"line", Entity(Line{{0, 0}, {10, 0}, std::nullopt}), {5, 3}, 3, 1e-12},
+      {"circle", Entity(Circle{{0, 0}, 2}), {0, 5}, 3, 1e-12},
+      {"arc, nearer end", Entity(Arc{{0, 0}, 2, 0, kPi / 2}), {-3, 0}, std::sqrt(13.0), 1e-12},
+      {"bulged polyline", test::lwpoly({{0, 0, 1}, {2, 0, 0}}), {1, -3}, 2, 1e-12},
+      {"ellipse", Entity(Ellipse{{0, 0}, {4, 0}, 0.5, 0, kTwoPi}), {0, 5}, 3, 0.01},
+      {"straight spline", test::spline(1, {0, 0, 1, 1}, {{0, 0}, {4, 0}}), {2, 1}, 1, 1e-12},
+      {"point", Entity(pt), {0, -1}, 5, 1e-12},
+      {"scaled insert", test::insert({10, 0}, 2, 2, 0), {10, 5}, 3, 1e-12},
+      {"survey line", Entity(Line{{440000, 4474000}, {440100, 4474000}, std::nullopt}),
+       {440050, 4474000.25}, 0.25, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(pickDistance(c.e, c.p), c.want, c.tol);
+  }
+}
+
 TEST(HitTest, PickDistanceAndWindows) {
   const Entity circle(Circle{{0, 0}, 2});
   EXPECT_NEAR(pickDistance(circle, {3, 0}), 1, 1e-12);
