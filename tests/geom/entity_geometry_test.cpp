@@ -4,6 +4,7 @@
 #include "tessaro/geom/bounds.h"
 #include "tessaro/geom/display.h"
 #include "tessaro/geom/entity_bounds.h"
+#include "tessaro/geom/entity_points.h"
 #include "tessaro/geom/entity_primitives.h"
 #include "tessaro/geom/hittest.h"
 #include "tessaro/geom/matrix4.h"
@@ -320,6 +321,36 @@ TEST(EntityAnnotations, DimensionLeaderMultileaderHatchAndInsert) {
 
   // A non-uniform insert shows its block circle as a stretched outline.
   expectBounds(entityBounds(test::insert({0, 0}, 2, 1, 0)), -2, -1, 4, 1, 0.01);
+}
+
+}  // namespace
+}  // namespace tessaro::geom
+
+
+namespace tessaro::geom {
+namespace {
+
+TEST(EntityPoints, ClosestFeetTangentsAndIntersections) {
+  const Entity square = test::lwpoly({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true);
+  const auto q = closestPointOnEntity(square, {5, 2});
+  ASSERT_TRUE(q);
+  EXPECT_NEAR(q->x, 4, 1e-12);
+  EXPECT_NEAR(q->y, 2, 1e-12);
+  EXPECT_FALSE(closestPointOnEntity(Entity(Raw{}), {0, 0}));
+  EXPECT_EQ(perpendicularFeetOnEntity(square, {2, 2}).size(), 4u);
+  EXPECT_EQ(tangentPointsOnEntity(Entity(Circle{{0, 0}, 1}), {0, 3}).size(), 2u);
+  EXPECT_TRUE(tangentPointsOnEntity(square, {9, 9}).empty());
+
+  const Entity circle(Circle{{4, 2}, 1});
+  EXPECT_EQ(entityIntersections(square, circle).size(), 2u);  // through the right side
+  const Entity apart(Line{{10, 0}, {10, 4}, std::nullopt});
+  EXPECT_TRUE(entityIntersections(square, apart).empty());
+  EXPECT_EQ(entityIntersections(Entity(Line{{0, 5}, {1, 5}, std::nullopt}), apart, true).size(),
+            1u);
+  XLine x;
+  x.p = {2, -10};
+  x.d = {0, 1};
+  EXPECT_EQ(entityIntersections(square, Entity(x)).size(), 2u);  // unbounded primitives too
 }
 
 }  // namespace
