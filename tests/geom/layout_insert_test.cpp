@@ -284,6 +284,46 @@ TEST(LayoutInsert, HatchWithIslandAgainstConcaveClip) {
   EXPECT_EQ(expandInsert(withClip(ins, far, true))[0].get<Hatch>().loops, h.loops);
 }
 
+TEST(LayoutInsert, NonUniformKeepsFillsAndAnnotationTexts) {
+  Hatch h;
+  h.loops = std::vector<HatchLoop>{{{0, 0, 1}, {2, 0, 1}}};  // a solid disc of radius 1
+  Dimension d;
+  d.p1 = {0, 0};
+  d.p2 = {10, 0};
+  d.line = {5, 3};
+  d.style = iso25DimStyle();
+  const auto out = expandInsert(insertOf(block({withHandle(Entity(h), "H"), withHandle(Entity(d), "D")}), {0, 0}, 2, 1));
+  ASSERT_TRUE(out[0].is<Hatch>());
+  double maxX = 0;
+  for (const BulgePoint& v : out[0].get<Hatch>().loops->front()) {
+    EXPECT_EQ(v.bulge, 0);
+    maxX = std::max(maxX, v.x);
+  }
+  EXPECT_NEAR(maxX, 4, 1e-9);  // stretched to an ellipse 4 wide
+  ASSERT_TRUE(out[1].is<Text>());
+  EXPECT_EQ(out[1].handle, "1A:1:t");
+  EXPECT_EQ(out[1].get<Text>().text, "10");
+  for (std::size_t i = 2; i < out.size(); ++i) EXPECT_TRUE(out[i].is<LwPolyline>());
+}
+
+TEST(LayoutInsert, ModelMeshesFor3D) {
+  Mesh mesh;
+  mesh.positions = std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0};
+  mesh.faces = std::vector<std::int32_t>{0, 1, 2};
+  auto withModel = std::make_shared<Block>(*block({line({0, 0}, {1, 0})}));
+  withModel->model3d = std::vector<EntityPtr>{std::make_shared<const Entity>(Entity(mesh))};
+  Entity inner = insertOf(withModel, {5, 0});
+  inner.handle = "2";
+  const Entity outer = insertOf(block({line({0, 0}, {0, 1}), inner}), {0, 10});
+  const auto out = expandInsert3D(outer);
+  ASSERT_EQ(out.size(), 2u);  // the outer block's line, the inner block's mesh
+  EXPECT_TRUE(out[0].is<Line>());
+  ASSERT_TRUE(out[1].is<Mesh>());
+  EXPECT_EQ(out[1].handle, "1A:1:0");
+  EXPECT_NEAR(out[1].get<Mesh>().m[12], 5, 1e-12);
+  EXPECT_NEAR(out[1].get<Mesh>().m[13], 10, 1e-12);
+}
+
 TEST(LayoutInsert, PlacementMatrix) {
   Entity ins = insertOf(block({line({1, 0}, {2, 0})}, {1, 0}), {5, 5}, 2, 2, M_PI / 2);
   const auto out = expandInsert(ins);

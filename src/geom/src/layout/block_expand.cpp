@@ -6,7 +6,9 @@
 #include "tessaro/core/tables.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/display.h"
+#include "tessaro/geom/layout/annotation.h"
 #include "tessaro/geom/layout/clip.h"
+#include "tessaro/geom/layout/hatch_lines.h"
 #include "tessaro/geom/ocs.h"
 #include "tessaro/geom/transform.h"
 #include "tessaro/geom/vec.h"
@@ -111,9 +113,28 @@ void appendFallback(std::vector<Entity>& out, const Entity& e, const Matrix2D& m
       return;
     }
     case EntityType::XLine:
+    case EntityType::Image:  // an image maps exactly under any affine matrix
       out.push_back(geom::transformEntity(e, m));
       return;
+    case EntityType::Hatch: {
+      // Straight loops map exactly; the fill is kept (a solid hatch has no display lines).
+      Entity flat = e;
+      Hatch& h = flat.edit<Hatch>();
+      std::vector<HatchLoop> loops;
+      for (const HatchLoop& loop : h.loops.get()) {
+        HatchLoop straight;
+        for (const Point2& p : flattenLoop(loop)) straight.push_back({p.x, p.y, 0});
+        loops.push_back(std::move(straight));
+      }
+      h.loops = std::move(loops);
+      out.push_back(geom::transformEntity(flat, m));
+      return;
+    }
     default: break;
+  }
+  // The texts of annotations follow the text rule, so that they are not lost.
+  if (isAnnotationKind(e.type())) {
+    for (const Entity& text : annotationDisplay(e).texts) appendFallback(out, text, m);
   }
   for (const geom::Polyline& poly : geom::displayPolylines(e)) {
     if (poly.size() < 2) continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tessaro/geom/curves.h"
+#include "tessaro/geom/display.h"
 #include "tessaro/geom/vec.h"
 
 namespace tessaro::layout {
@@ -48,16 +48,8 @@ void addDashes(std::vector<HatchSegment>& out, Point2 o, Point2 d, double t0, do
 }  // namespace
 
 PointList flattenLoop(const HatchLoop& loop) {
-  PointList out;
-  const std::size_t n = loop.size();
-  if (n == 0) return out;
-  out.push_back({loop[0].x, loop[0].y});
-  for (std::size_t i = 0; i < n; ++i) {
-    const BulgePoint& v = loop[i];
-    const BulgePoint& w = loop[(i + 1) % n];
-    geom::appendBulgeSegment(out, {v.x, v.y}, {w.x, w.y}, v.bulge);
-  }
-  out.pop_back();  // the closing segment ends on the first point again
+  PointList out = geom::flattenBulgeLoop(loop);
+  if (out.size() > 1) out.pop_back();  // the ring's closing point
   return out;
 }
 

@@ -22,8 +22,9 @@ class HatchTooDense : public std::runtime_error {
 
 inline constexpr std::size_t kHatchSegmentLimit = 400000;
 
-// A loop's vertices with every bulged segment replaced by its arc's chord points, in the
-// segment's direction (the closing segment's arc included, the first point not repeated).
+// A loop as an open ring: its vertices with every bulged segment replaced by its arc's chord
+// points, in the segment's direction (the closing segment's arc included, the first point
+// not repeated).
 PointList flattenLoop(const HatchLoop& loop);
 
 // The dashes of every line family over the loops (even-odd, so islands stay empty).
