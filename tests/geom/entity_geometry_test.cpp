@@ -269,12 +269,6 @@ TEST(Planarity, FlatnessHeightsAndSetHeight) {
   EXPECT_EQ(*withHeight(Entity(Point{}), 5).get<Point>().z, 5);
 }
 
-}  // namespace
-}  // namespace tessaro::geom
-
-namespace tessaro::geom {
-namespace {
-
 TEST(EntityAnnotations, DimensionLeaderMultileaderHatchAndInsert) {
   Dimension d;
   d.kind = DimensionKind::Linear;
@@ -322,13 +316,6 @@ TEST(EntityAnnotations, DimensionLeaderMultileaderHatchAndInsert) {
   // A non-uniform insert shows its block circle as a stretched outline.
   expectBounds(entityBounds(test::insert({0, 0}, 2, 1, 0)), -2, -1, 4, 1, 0.01);
 }
-
-}  // namespace
-}  // namespace tessaro::geom
-
-
-namespace tessaro::geom {
-namespace {
 
 TEST(EntityPoints, ClosestFeetTangentsAndIntersections) {
   const Entity square = test::lwpoly({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true);

@@ -105,12 +105,6 @@ TEST(Intersect, EveryPrimitivePair) {
   }
 }
 
-}  // namespace
-}  // namespace tessaro::geom
-
-namespace tessaro::geom {
-namespace {
-
 std::vector<Point2> expectedHits(const std::vector<double>& out) {
   std::vector<Point2> pts;
   for (size_t i = 0; i < static_cast<size_t>(out[0]); ++i)
