@@ -1,7 +1,9 @@
 // Text typed at prompts: numbers, coordinates, keyword options and the composed prompt line.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <optional>
 
 #include "tessaro/base/i18n.h"
@@ -49,6 +51,22 @@ TEST(FormatNumber, IntegersAsTheyAreOthersWithAtMostFourDecimals) {
                         {1.0 / 3, "0.3333"}, {2.00004, "2"},    {-0.00001, "0"},
                         {1234.56789, "1234.5679"}, {0.1 + 0.2, "0.3"}};
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.x), c.text) << c.x;
+}
+
+TEST(Numbers, DoNotDependOnTheLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma = false;
+  for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = true;
+      break;
+    }
+  }
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+  EXPECT_EQ(parseNumber("2.5"), 2.5);
+  EXPECT_EQ(parseNumber("2,5"), std::nullopt);
+  EXPECT_EQ(formatNumber(2.5), "2.5");
+  std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 void expectNear(const std::optional<Point3>& got, Point3 want) {

@@ -1,9 +1,8 @@
 #include "tessaro/engine/numbers.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 #include "text.h"
 
@@ -32,28 +31,30 @@ std::optional<double> parseNumber(std::string_view text) {
     if (expDigits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  const std::string copy(s);
-  const double v = std::strtod(copy.c_str(), nullptr);
-  if (!std::isfinite(v)) return std::nullopt;
+  // from_chars reads the same syntax whatever the locale (a GUI may switch to one with a
+  // decimal comma); it takes no '+'.
+  std::string_view digits = s;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
   return v;
 }
 
 std::string formatNumber(double x) {
   if (!std::isfinite(x)) return x != x ? "NaN" : (x > 0 ? "Infinity" : "-Infinity");
-  char buf[64];
-  if (x == std::floor(x) && std::fabs(x) < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.0f", x);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.4f", x);
-    std::string s(buf);
-    if (s.find('.') != std::string::npos) {
-      while (s.back() == '0') s.pop_back();
-      if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
+  // Locale-independent, like parseNumber.
+  char buf[400];
+  const bool integer = x == std::floor(x) && std::fabs(x) < 1e15;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, integer ? 0 : 4);
+  if (ec != std::errc()) return std::to_string(x);
+  std::string s(buf, end);
+  if (!integer && s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
   }
-  std::string s(buf);
   if (s == "-0") s = "0";
   return s;
 }
