@@ -16,7 +16,9 @@ using namespace tessaro;
 
 namespace {
 
-EntityPtr ptr(Entity e) { return std::make_shared<const Entity>(std::move(e)); }
+EntityPtr ptr(Entity e) {
+  return std::make_shared<const Entity>(std::move(e));
+}
 
 Entity named(Entity e, const char* handle) {
   e.handle = handle;
@@ -86,7 +88,10 @@ int main(int argc, char** argv) {
       in.sx = run.sx;
       in.sy = run.sy;
       in.rot = 0.01 * (i % 100);
-      if (run.clip) in.clip = InsertClip{{{-0.5, -0.5}, {3, -0.5}, {3, 0.6}, {1.5, 0.6}, {1.5, 2}, {-0.5, 2}}, false, std::nullopt};
+      if (run.clip)
+        in.clip = InsertClip{{{-0.5, -0.5}, {3, -0.5}, {3, 0.6}, {1.5, 0.6}, {1.5, 2}, {-0.5, 2}},
+                             false,
+                             std::nullopt};
       Entity e(in);
       e.handle = Handle::fromNumber(static_cast<std::uint64_t>(0x100 + i));
       e.layer = "BLOQUES";
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
       layout::appendExpandedInsert(out, e);
       produced += out.size();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-20s %8.3f s  %10.0f inserts/s  %12.0f entities/s  (%zu entities)\n", run.label,
                 seconds, count / seconds, produced / seconds, produced);
   }

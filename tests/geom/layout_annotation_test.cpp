@@ -75,11 +75,8 @@ TEST(LayoutTable, CellLookupAndGrowth) {
     std::optional<TableCell> cell;
   } cases[] = {
       {{25, -2}, TableCell{0, 0}},  // title row: column 0
-      {{5, -8}, TableCell{1, 0}},
-      {{25, -12}, TableCell{2, 1}},
-      {{31, -8}, std::nullopt},
-      {{5, 1}, std::nullopt},
-      {{5, -15}, std::nullopt},
+      {{5, -8}, TableCell{1, 0}},  {{25, -12}, TableCell{2, 1}}, {{31, -8}, std::nullopt},
+      {{5, 1}, std::nullopt},      {{5, -15}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(tableCellAt(t, c.p), c.cell) << c.p.x << "," << c.p.y;
   // A frame angle turns the grid about its corner.

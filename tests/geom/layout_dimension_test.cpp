@@ -9,7 +9,9 @@
 namespace tessaro::layout {
 namespace {
 
-DimStyle iso() { return DimStyle{}; }
+DimStyle iso() {
+  return DimStyle{};
+}
 
 Entity dimension(Dimension d, DimStyle style = iso()) {
   d.style = std::make_shared<const DimStyle>(std::move(style));
@@ -40,11 +42,15 @@ TEST(LayoutDimensionText, ValueFormatting) {
     int dec, zin;
     const char *sep, *post, *expected;
   } cases[] = {
-      {0.5, 2, 0, ".", "", "0.50"},      {0.5, 2, 4, ".", "", ".50"},
-      {0.5, 2, 12, ".", "", ".5"},       {-0.001, 2, 0, ".", "", "0.00"},
-      {-0.001, 2, 8, ",", "", "0"},      {12, 2, 8, ",", "", "12"},
+      {0.5, 2, 0, ".", "", "0.50"},
+      {0.5, 2, 4, ".", "", ".50"},
+      {0.5, 2, 12, ".", "", ".5"},
+      {-0.001, 2, 0, ".", "", "0.00"},
+      {-0.001, 2, 8, ",", "", "0"},
+      {12, 2, 8, ",", "", "12"},
       {3.14159, 3, 0, ",", "<> mm", "3,142 mm"},
-      {2, 1, 0, ".", " m", "2.0 m"},     {5, 12, 8, ".", "", "5"},
+      {2, 1, 0, ".", " m", "2.0 m"},
+      {5, 12, 8, ".", "", "5"},
   };
   for (const Case& c : cases) {
     s.dimdec = c.dec;

@@ -27,7 +27,8 @@ TEST(LayoutExplode, DimensionParts) {
   e.layer = "COTAS";
   const auto parts = explodeComponents(e);
   using T = EntityType;
-  EXPECT_EQ(types(parts), (std::vector<T>{T::Line, T::Line, T::Line, T::LwPolyline, T::LwPolyline, T::Text}));
+  EXPECT_EQ(types(parts),
+            (std::vector<T>{T::Line, T::Line, T::Line, T::LwPolyline, T::LwPolyline, T::Text}));
   EXPECT_EQ(parts[0].role, ComponentRole::DimensionLine);
   EXPECT_EQ(parts[1].role, ComponentRole::ExtensionLine);
   EXPECT_EQ(parts[3].role, ComponentRole::Arrowhead);
@@ -47,7 +48,8 @@ TEST(LayoutExplode, DimensionParts) {
 
 TEST(LayoutExplode, HatchesAndCurves) {
   Hatch solid;
-  solid.loops = std::vector<HatchLoop>{{{0, 0, 0}, {4, 0, 1}, {4, 4, 0}}, {{10, 10, 0}, {11, 10, 0}, {11, 11, 0}}};
+  solid.loops = std::vector<HatchLoop>{{{0, 0, 0}, {4, 0, 1}, {4, 4, 0}},
+                                       {{10, 10, 0}, {11, 10, 0}, {11, 11, 0}}};
   const auto loops = explodeComponents(Entity(solid));
   ASSERT_EQ(loops.size(), 2u);
   EXPECT_TRUE(loops[0].entity.get<LwPolyline>().closed);

@@ -41,7 +41,9 @@ Entity withClip(Entity e, std::vector<Point2> boundary, bool inverted = false) {
   return e;
 }
 
-Entity line(Point2 a, Point2 b) { return withHandle(Entity(Line{a, b, std::nullopt}), "5"); }
+Entity line(Point2 a, Point2 b) {
+  return withHandle(Entity(Line{a, b, std::nullopt}), "5");
+}
 
 TEST(LayoutInsert, UniformAndNonUniformScale) {
   const BlockPtr b = block({withHandle(Entity(Circle{{1, 0}, 1}), "7")});
@@ -128,9 +130,10 @@ TEST(LayoutInsert, AttributesAndDefinitions) {
   hiddenConstant.flags = attflag::kConstant | attflag::kInvisible;
   AttDef asked;
   asked.tag = "A";
-  Entity ins = insertOf(block({withHandle(Entity(constant), "C1"), withHandle(Entity(hiddenConstant), "C2"),
-                               withHandle(Entity(asked), "C3")}),
-                        {100, 0});
+  Entity ins =
+      insertOf(block({withHandle(Entity(constant), "C1"), withHandle(Entity(hiddenConstant), "C2"),
+                      withHandle(Entity(asked), "C3")}),
+               {100, 0});
   Attrib shown;
   shown.tag = "A";
   shown.text = "visible";
@@ -168,8 +171,9 @@ TEST(LayoutInsert, NestingStopsBelowDepthSixteen) {
 
 TEST(LayoutInsert, ClipCutsLinesAndAddsFrame) {
   const std::vector<Point2> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  Entity ins = withClip(insertOf(block({line({5, 5}, {15, 5}), line({1, 1}, {2, 2}), line({20, 0}, {30, 0})})),
-                        square);
+  Entity ins = withClip(
+      insertOf(block({line({5, 5}, {15, 5}), line({1, 1}, {2, 2}), line({20, 0}, {30, 0})})),
+      square);
   const auto out = expandInsert(ins);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].handle, "1A:0~0");
@@ -228,9 +232,10 @@ TEST(LayoutInsert, ClipKeepsTextsByCentreAndCutsCurves) {
   XLine x;
   x.p = {5, 5};
   x.d = {1, 0};
-  const BlockPtr b = block({withHandle(Entity(inside), "1"), withHandle(Entity(across), "2"),
-                            withHandle(Entity(pt), "3"), withHandle(Entity(Circle{{10, 5}, 2}), "4"),
-                            withHandle(Entity(x), "6")});
+  const BlockPtr b =
+      block({withHandle(Entity(inside), "1"), withHandle(Entity(across), "2"),
+             withHandle(Entity(pt), "3"), withHandle(Entity(Circle{{10, 5}, 2}), "4"),
+             withHandle(Entity(x), "6")});
   const auto out = expandInsert(withClip(insertOf(b), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
   std::vector<std::string> handles;
   for (const Entity& e : out) handles.push_back(e.handle.str());
@@ -263,7 +268,8 @@ TEST(LayoutInsert, HatchWithIslandAgainstConcaveClip) {
   const Hatch& clipped = out[0].get<Hatch>();
   EXPECT_GT(clipped.loops->size(), 2u);
   for (const HatchLoop& loop : clipped.loops.get()) {
-    for (const BulgePoint& v : loop) EXPECT_TRUE(insideBoundary({v.x, v.y}, ell)) << v.x << "," << v.y;
+    for (const BulgePoint& v : loop)
+      EXPECT_TRUE(insideBoundary({v.x, v.y}, ell)) << v.x << "," << v.y;
   }
   // Filled: the ring (96) less the missing quarter (25 of the square, 1 of the island).
   EXPECT_NEAR(sampledArea(clipped, 0, 0, 10, 10, 0.05), 96 - 24, 0.3);
@@ -292,7 +298,8 @@ TEST(LayoutInsert, NonUniformKeepsFillsAndAnnotationTexts) {
   d.p2 = {10, 0};
   d.line = {5, 3};
   d.style = iso25DimStyle();
-  const auto out = expandInsert(insertOf(block({withHandle(Entity(h), "H"), withHandle(Entity(d), "D")}), {0, 0}, 2, 1));
+  const auto out = expandInsert(
+      insertOf(block({withHandle(Entity(h), "H"), withHandle(Entity(d), "D")}), {0, 0}, 2, 1));
   ASSERT_TRUE(out[0].is<Hatch>());
   double maxX = 0;
   for (const BulgePoint& v : out[0].get<Hatch>().loops->front()) {

@@ -24,8 +24,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
 std::string describe(const MTextRun& run) {
   std::ostringstream s;
   const MTextFormat& f = run.format;
-  s << run.text << '|' << f.bold << f.italic << f.underline << f.overline << '|' << f.height
-    << '|' << (f.aci ? std::to_string(*f.aci) : "-") << '|' << f.family;
+  s << run.text << '|' << f.bold << f.italic << f.underline << f.overline << '|' << f.height << '|'
+    << (f.aci ? std::to_string(*f.aci) : "-") << '|' << f.family;
   return s.str();
 }
 
@@ -74,13 +74,13 @@ TEST(LayoutMText, OwnRules) {
     const char* plain;
     double height;  // of the first run, entity height 2.5
   } cases[] = {
-      {"\\H-2;neg", "neg", 2.5},          // only positive heights apply
+      {"\\H-2;neg", "neg", 2.5},  // only positive heights apply
       {"\\H0;cero", "cero", 2.5},
-      {"abc\\", "abc", 2.5},              // a trailing backslash is ignored
-      {"%%065%%066", "AB", 2.5},          // character by decimal code
+      {"abc\\", "abc", 2.5},      // a trailing backslash is ignored
+      {"%%065%%066", "AB", 2.5},  // character by decimal code
       {"%%%50 %%u%%Osub", "%50 sub", 2.5},
       {"\\S1^2;", "1/2", 2.5},
-      {"\\S1^2^3;", "1/2^3", 2.5},        // only the first separator
+      {"\\S1^2^3;", "1/2^3", 2.5},  // only the first separator
       {"{\\H2x;x}", "x", 5.0},
       {"\\H1.5;x", "x", 1.5},
   };

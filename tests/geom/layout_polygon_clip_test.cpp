@@ -11,8 +11,8 @@ const PointList kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(LayoutPolygonClip, InsideWithEdgeTolerance) {
   EXPECT_TRUE(insideBoundary({5, 5}, kSquare));
-  EXPECT_TRUE(insideBoundary({10, 5}, kSquare));           // on an edge
-  EXPECT_TRUE(insideBoundary({10 + 5e-9, 5}, kSquare));    // within the tolerance
+  EXPECT_TRUE(insideBoundary({10, 5}, kSquare));         // on an edge
+  EXPECT_TRUE(insideBoundary({10 + 5e-9, 5}, kSquare));  // within the tolerance
   EXPECT_FALSE(insideBoundary({10 + 1e-6, 5}, kSquare));
   EXPECT_FALSE(insideBoundary({-1, 5}, kSquare));
   EXPECT_FALSE(insideBoundary({1, 1}, {}));
@@ -65,7 +65,8 @@ TEST(LayoutPolygonClip, SutherlandHodgman) {
   // The square less the corners cut by the triangle's two slanted sides.
   EXPECT_NEAR(signedArea(clipped), 100 - 12.5 - 12.5 - 25, 1e-9);
   EXPECT_TRUE(clipToConvex(kSquare, {{20, 20}, {30, 20}, {25, 30}}).empty());
-  EXPECT_NEAR(signedArea(clipToConvex(kSquare, {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}})), 100, 1e-12);
+  EXPECT_NEAR(signedArea(clipToConvex(kSquare, {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}})), 100,
+              1e-12);
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ TEST(LayoutTextBox, JustificationOffsets) {
   struct Case {
     int hAlign, vAlign;
     double dx, dy;  // origin offset from p
-  } cases[] = {
-      {0, 0, 0, 0},        {1, 0, -12.4, 0},   {2, 0, -24.8, 0}, {4, 0, -12.4, -5},
-      {0, 1, 0, 2.5},      {1, 2, -12.4, -5},  {2, 3, -24.8, -10},
-      {3, 0, 0, 0},        {5, 0, 0, 0},  // aligned and fit without p2: left on p
-  };
+  } cases[] =
+      {
+          {0, 0, 0, 0},   {1, 0, -12.4, 0},  {2, 0, -24.8, 0},   {4, 0, -12.4, -5},
+          {0, 1, 0, 2.5}, {1, 2, -12.4, -5}, {2, 3, -24.8, -10}, {3, 0, 0, 0},
+          {5, 0, 0, 0},  // aligned and fit without p2: left on p
+      };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hAlign << "," << c.vAlign);
     const TextBox box = textBox(text("Hola", 10, c.hAlign, c.vAlign), "Hola");

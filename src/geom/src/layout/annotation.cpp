@@ -39,20 +39,23 @@ AnnotationDisplay annotationDisplay(const Entity& e) {
       addSegs(out.lines, g.dimLines);
       for (const geom::ArcPrim& arc : g.arcs) out.lines.push_back(geom::flattenArc(arc));
       addSegs(out.extLines, g.extLines);
-      for (const Arrowhead& a : g.arrows) out.arrows.push_back(arrowShape(styleOf(dim.style).dimblk, a));
+      for (const Arrowhead& a : g.arrows)
+        out.arrows.push_back(arrowShape(styleOf(dim.style).dimblk, a));
       if (g.text) out.texts.push_back(std::move(*g.text));
       break;
     }
     case EntityType::Leader: {
       const Leader& l = e.get<Leader>();
       if (l.vertices.size() >= 2) out.lines.push_back(l.vertices);
-      if (const auto a = leaderArrow(l)) out.arrows.push_back(arrowShape(styleOf(l.style).dimblk, *a));
+      if (const auto a = leaderArrow(l))
+        out.arrows.push_back(arrowShape(styleOf(l.style).dimblk, *a));
       break;
     }
     case EntityType::MLeader: {
       MLeaderDisplay d = mleaderDisplay(e);
       addSegs(out.lines, d.lines);
-      for (const Arrowhead& a : d.arrows) out.arrows.push_back(arrowShape(e.get<MLeader>().arrow, a));
+      for (const Arrowhead& a : d.arrows)
+        out.arrows.push_back(arrowShape(e.get<MLeader>().arrow, a));
       if (d.text) out.texts.push_back(std::move(*d.text));
       break;
     }
@@ -68,7 +71,8 @@ AnnotationDisplay annotationDisplay(const Entity& e) {
       out.texts = std::move(d.texts);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return out;
 }

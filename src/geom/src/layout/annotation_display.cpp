@@ -81,7 +81,9 @@ std::vector<double> rowEdges(const Table& t) {
   return ys;
 }
 
-bool isHeaderRow(const Table& t, std::size_t row) { return t.title ? row < 2 : row == 0; }
+bool isHeaderRow(const Table& t, std::size_t row) {
+  return t.title ? row < 2 : row == 0;
+}
 
 }  // namespace
 
@@ -91,7 +93,9 @@ TableDisplay tableDisplay(const Entity& e) {
   TableDisplay out;
   const std::vector<double> xs = columnEdges(t);
   const std::vector<double> ys = rowEdges(t);
-  const auto addSeg = [&](Point2 a, Point2 b) { out.lines.push_back({frame.out(a), frame.out(b)}); };
+  const auto addSeg = [&](Point2 a, Point2 b) {
+    out.lines.push_back({frame.out(a), frame.out(b)});
+  };
   for (double y : ys) addSeg({xs.front(), y}, {xs.back(), y});
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const bool inner = i > 0 && i + 1 < xs.size();
@@ -161,7 +165,8 @@ Table setTableCell(Table t, int row, int col, std::string text) {
   if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= t.rows.size()) return t;
   const auto r = static_cast<std::size_t>(row);
   if (t.cells.size() <= r) t.cells.resize(r + 1);
-  if (t.cells[r].size() <= static_cast<std::size_t>(col)) t.cells[r].resize(static_cast<std::size_t>(col) + 1);
+  if (t.cells[r].size() <= static_cast<std::size_t>(col))
+    t.cells[r].resize(static_cast<std::size_t>(col) + 1);
   t.cells[r][static_cast<std::size_t>(col)] = std::move(text);
   double need = 0;
   for (const std::string& cell : t.cells[r]) need = std::max(need, tableRowNeed(t, row, cell));

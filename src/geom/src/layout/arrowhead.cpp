@@ -14,7 +14,8 @@ ArrowShape arrowShape(std::string_view kind, const Arrowhead& arrow) {
   const Point2 b = arrow.back;
   const Point2 side = geom::perpendicular(b);
   if (kind == "closed") {
-    shape.points = {arrow.tip, arrow.tip + b * a + side * (a / 6), arrow.tip + b * a - side * (a / 6)};
+    shape.points = {arrow.tip, arrow.tip + b * a + side * (a / 6),
+                    arrow.tip + b * a - side * (a / 6)};
     shape.closed = true;
     shape.filled = true;
   } else if (kind == "oblique") {

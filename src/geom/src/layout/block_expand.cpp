@@ -130,7 +130,8 @@ void appendFallback(std::vector<Entity>& out, const Entity& e, const Matrix2D& m
       out.push_back(geom::transformEntity(flat, m));
       return;
     }
-    default: break;
+    default:
+      break;
   }
   // The texts of annotations follow the text rule, so that they are not lost.
   if (isAnnotationKind(e.type())) {
@@ -213,7 +214,8 @@ bool carries3d(const Block& b, int depth) {
   if (depth > kMaxInsertDepth) return false;
   if (b.model3d && !b.model3d->empty()) return true;
   for (const EntityPtr& child : b.entities) {
-    if (const auto* in = child ? child->as<Insert>() : nullptr; in && in->block && carries3d(*in->block, depth + 1))
+    if (const auto* in = child ? child->as<Insert>() : nullptr;
+        in && in->block && carries3d(*in->block, depth + 1))
       return true;
   }
   return false;

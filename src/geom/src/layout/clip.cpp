@@ -115,7 +115,8 @@ void appendClipped(std::vector<Entity>& out, const Entity& e, const PointList& b
     case EntityType::Hatch:
       if (auto h = clipHatch(e, boundary, inverted)) out.push_back(std::move(*h));
       return;
-    default: break;
+    default:
+      break;
   }
   std::vector<PointList> pieces;
   bool whole = true;

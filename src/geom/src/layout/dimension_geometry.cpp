@@ -21,7 +21,9 @@ const DimStyle& styleOf(const DimStylePtr& style) {
   return style ? *style : fallback;
 }
 
-double styleScale(const DimStyle& style) { return style.dimscale > 0 ? style.dimscale : 1; }
+double styleScale(const DimStyle& style) {
+  return style.dimscale > 0 ? style.dimscale : 1;
+}
 
 namespace {
 
@@ -33,7 +35,8 @@ void trimTrailingZeros(std::string& s) {
 }
 
 void replaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (std::size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))
+  for (std::size_t pos = s.find(what); pos != std::string::npos;
+       pos = s.find(what, pos + with.size()))
     s.replace(pos, what.size(), with);
 }
 
@@ -85,7 +88,9 @@ std::optional<std::string> shownDimensionText(const std::string& override,
 
 namespace {
 
-Point2 dir(double a) { return {std::cos(a), std::sin(a)}; }
+Point2 dir(double a) {
+  return {std::cos(a), std::sin(a)};
+}
 
 // Shared state of one geometry computation.
 struct Builder {
@@ -146,7 +151,8 @@ struct Builder {
     if (rho > R + exo)
       out.extLines.push_back({geom::polar(c, a, R + exo), geom::polar(c, a, rho + exe)});
     else if (rho < R - exo)
-      out.extLines.push_back({geom::polar(c, a, R - exo), geom::polar(c, a, std::max(0.0, rho - exe))});
+      out.extLines.push_back(
+          {geom::polar(c, a, R - exo), geom::polar(c, a, std::max(0.0, rho - exe))});
   }
 
   // Arc with arrows and text, shared by arc-length and angular dimensions.
@@ -305,7 +311,8 @@ struct Builder {
                                   {geom::normalizeAngle(a1 + geom::kPi), 0, 0},
                                   {geom::normalizeAngle(a2), 1, geom::distance(v, dim.p2)},
                                   {geom::normalizeAngle(a2 + geom::kPi), 1, 0}}};
-    std::stable_sort(h.begin(), h.end(), [](const HalfLine& p, const HalfLine& q) { return p.angle < q.angle; });
+    std::stable_sort(h.begin(), h.end(),
+                     [](const HalfLine& p, const HalfLine& q) { return p.angle < q.angle; });
     const double at = geom::normalizeAngle(geom::angleTo(v, dim.line));
     std::size_t i = 3;  // the sector from h[3] wraps around to h[0]
     for (std::size_t k = 0; k < 3; ++k) {
@@ -332,8 +339,8 @@ struct Builder {
     const double r = geom::distance(dim.p1, dim.p2);
     setValue(r * lfac());
     const double gamma = mu + std::max(0.0, (r - A - mu - std::fabs(lambda)) / 2);
-    const std::array<Point2, 4> pts = {J, J + sv * (gamma - mu),
-                                       dim.p1 + sv * std::min(r, gamma + std::fabs(lambda)), dim.p2};
+    const std::array<Point2, 4> pts = {
+        J, J + sv * (gamma - mu), dim.p1 + sv * std::min(r, gamma + std::fabs(lambda)), dim.p2};
     for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
       if (!(pts[k] == pts[k + 1])) out.dimLines.push_back({pts[k], pts[k + 1]});
     }
@@ -383,8 +390,10 @@ struct Builder {
           continue;
         }
         const double da = half / arc.r;
-        if (off - da > 0) next.push_back({arc.c, arc.r, arc.start, geom::normalizeAngle(arc.start + off - da)});
-        if (off + da < sweep) next.push_back({arc.c, arc.r, geom::normalizeAngle(arc.start + off + da), arc.end});
+        if (off - da > 0)
+          next.push_back({arc.c, arc.r, arc.start, geom::normalizeAngle(arc.start + off - da)});
+        if (off + da < sweep)
+          next.push_back({arc.c, arc.r, geom::normalizeAngle(arc.start + off + da), arc.end});
       }
       out.arcs = std::move(next);
     }
@@ -440,13 +449,25 @@ DimensionGeometry dimensionGeometry(const Entity& e) {
   Builder b(e, dim);
   switch (dim.kind) {
     case DimensionKind::Linear:
-    case DimensionKind::Aligned: b.linear(); break;
+    case DimensionKind::Aligned:
+      b.linear();
+      break;
     case DimensionKind::Radius:
-    case DimensionKind::Diameter: b.radial(); break;
-    case DimensionKind::Ordinate: b.ordinate(); break;
-    case DimensionKind::Arc: b.arcLength(); break;
-    case DimensionKind::Angular: b.angular(); break;
-    case DimensionKind::Jogged: b.jogged(); break;
+    case DimensionKind::Diameter:
+      b.radial();
+      break;
+    case DimensionKind::Ordinate:
+      b.ordinate();
+      break;
+    case DimensionKind::Arc:
+      b.arcLength();
+      break;
+    case DimensionKind::Angular:
+      b.angular();
+      break;
+    case DimensionKind::Jogged:
+      b.jogged();
+      break;
   }
   b.applyBreaks();
   if (hdir != 0) rotateBack(b.out, original.p1, hdir);

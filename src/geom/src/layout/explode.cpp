@@ -46,7 +46,8 @@ void addArrow(Components& out, std::string_view kind, const Arrowhead& a) {
   const std::size_t n = shape.points.size();
   for (std::size_t i = 0; i + 1 < n; ++i)
     addLine(out, shape.points[i], shape.points[i + 1], ComponentRole::Arrowhead);
-  if (shape.closed && n > 2) addLine(out, shape.points[n - 1], shape.points[0], ComponentRole::Arrowhead);
+  if (shape.closed && n > 2)
+    addLine(out, shape.points[n - 1], shape.points[0], ComponentRole::Arrowhead);
 }
 
 void addSegs(Components& out, const std::vector<geom::SegPrim>& segs, ComponentRole role) {
@@ -58,7 +59,8 @@ Components dimension(const Entity& e) {
   const DimensionGeometry g = dimensionGeometry(e);
   addSegs(out, g.dimLines, ComponentRole::DimensionLine);
   addSegs(out, g.extLines, ComponentRole::ExtensionLine);
-  for (const geom::ArcPrim& a : g.arcs) add(out, Arc{a.c, a.r, a.start, a.end}, ComponentRole::DimensionLine);
+  for (const geom::ArcPrim& a : g.arcs)
+    add(out, Arc{a.c, a.r, a.start, a.end}, ComponentRole::DimensionLine);
   const std::string& kind = styleOf(e.get<Dimension>().style).dimblk;
   for (const Arrowhead& a : g.arrows) addArrow(out, kind, a);
   if (g.text) addText(out, *g.text);
@@ -120,7 +122,8 @@ Components curve(const Entity& e) {
 std::vector<Component> explodeComponents(const Entity& e) {
   Components out;
   switch (e.type()) {
-    case EntityType::Dimension: return dimension(e);
+    case EntityType::Dimension:
+      return dimension(e);
     case EntityType::Leader: {
       const Leader& l = e.get<Leader>();
       for (std::size_t i = 0; i + 1 < l.vertices.size(); ++i)
@@ -147,13 +150,17 @@ std::vector<Component> explodeComponents(const Entity& e) {
       for (const Entity& t : d.texts) addText(out, t);
       return out;
     }
-    case EntityType::Hatch: return hatch(e);
-    case EntityType::Insert: return insert(e);
+    case EntityType::Hatch:
+      return hatch(e);
+    case EntityType::Insert:
+      return insert(e);
     case EntityType::LwPolyline:
     case EntityType::Ellipse:
     case EntityType::Spline:
-    case EntityType::Polyline3D: return curve(e);
-    default: return out;
+    case EntityType::Polyline3D:
+      return curve(e);
+    default:
+      return out;
   }
 }
 

@@ -40,8 +40,8 @@ std::string twoDigits(int v) {
   return buf;
 }
 
-constexpr const char* kMonths[12] = {"enero",   "febrero",   "marzo",   "abril",
-                                     "mayo",    "junio",     "julio",   "agosto",
+constexpr const char* kMonths[12] = {"enero",      "febrero", "marzo",     "abril",
+                                     "mayo",       "junio",   "julio",     "agosto",
                                      "septiembre", "octubre", "noviembre", "diciembre"};
 
 }  // namespace
@@ -68,9 +68,12 @@ std::vector<FieldPiece> splitFieldFormula(std::string_view formula) {
       std::string_view inner = formula.substr(open + 2, close - open - 2);
       const std::size_t nameStart = inner.find(parts.front());
       std::string_view rest = inner.substr(nameStart + parts.front().size());
-      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
-      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
-      FieldPlaceholder ph{lower(parts.front()), {parts.begin() + 1, parts.end()}, std::string(rest)};
+      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
+      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+      FieldPlaceholder ph{
+          lower(parts.front()), {parts.begin() + 1, parts.end()}, std::string(rest)};
       pieces.push_back({{}, std::move(ph), std::string(formula.substr(open, close + 2 - open))});
     }
     pos = close + 2;
@@ -89,7 +92,9 @@ std::tm localNow() {
 std::string formatFieldDate(std::string_view format, const std::tm& time) {
   std::string out;
   std::size_t i = 0;
-  const auto startsWith = [&](std::string_view token) { return format.substr(i, token.size()) == token; };
+  const auto startsWith = [&](std::string_view token) {
+    return format.substr(i, token.size()) == token;
+  };
   while (i < format.size()) {
     if (format[i] == '\'') {
       const std::size_t end = format.find('\'', i + 1);
@@ -135,7 +140,8 @@ std::string fieldFileName(std::string_view mode, const FieldContext& context) {
   if (m == "completo") return context.filePath.empty() ? context.fileName : context.filePath;
   if (m == "sinext") {
     const std::size_t dot = context.fileName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? context.fileName : context.fileName.substr(0, dot);
+    return dot == std::string::npos || dot == 0 ? context.fileName
+                                                : context.fileName.substr(0, dot);
   }
   return context.fileName;
 }

@@ -12,7 +12,8 @@ std::string fixedDecimals(double value, int decimals) {
   const double scaled = value * f;
   // printf alone rounds halves to even; the nudge covers binary values just below a half.
   if (std::isfinite(scaled) && std::fabs(scaled) < 1e15)
-    value = std::round(scaled + std::copysign(1e-11 * std::max(1.0, std::fabs(scaled)), scaled)) / f;
+    value =
+        std::round(scaled + std::copysign(1e-11 * std::max(1.0, std::fabs(scaled)), scaled)) / f;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   std::string s = buf;

@@ -9,20 +9,22 @@
 
 namespace tessaro::layout {
 
-TESSARO_TRANSLATIONS(hatchPatterns, {
-    {"Relleno sólido", "Solid fill"},
-    {"Líneas a 45°", "Lines at 45°"},
-    {"Líneas horizontales", "Horizontal lines"},
-    {"Cuadrícula a 45°", "Grid at 45°"},
-    {"Cuadrícula ortogonal", "Orthogonal grid"},
-    {"Fábrica de ladrillo (hiladas de 6 × 12)", "Brickwork (6 × 12 courses)"},
-    {"Metal: pares de líneas a 45°", "Metal: pairs of lines at 45°"},
-    {"Hormigón: trazos cortos y puntos dispersos", "Concrete: short dashes and scattered dots"},
-    {"Terreno: grupos de trazos horizontales", "Earth: groups of horizontal dashes"},
-    {"Madera: vetas largas", "Wood: long grain"},
-    {"Puntos", "Dots"},
-    {"Agua o vidrio: trazos horizontales", "Water or glass: horizontal dashes"},
-});
+TESSARO_TRANSLATIONS(
+    hatchPatterns,
+    {
+        {"Relleno sólido", "Solid fill"},
+        {"Líneas a 45°", "Lines at 45°"},
+        {"Líneas horizontales", "Horizontal lines"},
+        {"Cuadrícula a 45°", "Grid at 45°"},
+        {"Cuadrícula ortogonal", "Orthogonal grid"},
+        {"Fábrica de ladrillo (hiladas de 6 × 12)", "Brickwork (6 × 12 courses)"},
+        {"Metal: pares de líneas a 45°", "Metal: pairs of lines at 45°"},
+        {"Hormigón: trazos cortos y puntos dispersos", "Concrete: short dashes and scattered dots"},
+        {"Terreno: grupos de trazos horizontales", "Earth: groups of horizontal dashes"},
+        {"Madera: vetas largas", "Wood: long grain"},
+        {"Puntos", "Dots"},
+        {"Agua o vidrio: trazos horizontales", "Water or glass: horizontal dashes"},
+    });
 
 const std::vector<HatchPattern>& builtinPatterns() {
   static const std::vector<HatchPattern> patterns = {
@@ -45,7 +47,9 @@ const std::vector<HatchPattern>& builtinPatterns() {
         {0, {1.7, 3.4}, {2.2, 4.1}, {0, -5.3}}}},
       {"TIERRA",
        "Terreno: grupos de trazos horizontales",
-       {{0, {0, 0}, {4, 3}, {3, -5}}, {0, {0, 0.6}, {4, 3}, {3, -5}}, {0, {0, 1.2}, {4, 3}, {3, -5}}}},
+       {{0, {0, 0}, {4, 3}, {3, -5}},
+        {0, {0, 0.6}, {4, 3}, {3, -5}},
+        {0, {0, 1.2}, {4, 3}, {3, -5}}}},
       {"MADERA", "Madera: vetas largas", {{0, {0, 0}, {5, 2.5}, {12, -1.5}}}},
       {"PUNTOS", "Puntos", {{0, {0, 0}, {1.5, 3}, {0, -3}}}},
       {"AGUA", "Agua o vidrio: trazos horizontales", {{0, {0, 0}, {6, 4}, {8, -4}}}},

@@ -79,19 +79,48 @@ class Parser {
     const std::size_t codeStart = pos_;
     pos_ += 2;
     switch (c) {
-      case 'P': flush(); paragraphs_.emplace_back(); return;
-      case '~': pending_ += "\u00A0"; return;
-      case '\\': case '{': case '}': pending_ += c; return;
-      case 'L': setFormat([](MTextFormat& f) { f.underline = true; }); return;
-      case 'l': setFormat([](MTextFormat& f) { f.underline = false; }); return;
-      case 'O': setFormat([](MTextFormat& f) { f.overline = true; }); return;
-      case 'o': setFormat([](MTextFormat& f) { f.overline = false; }); return;
-      case 'K': case 'k': return;
-      case 'f': case 'F': font(argument()); return;
-      case 'H': height(argument()); return;
-      case 'C': colour(argument()); return;
-      case 'S': stack(argument()); return;
-      default: break;
+      case 'P':
+        flush();
+        paragraphs_.emplace_back();
+        return;
+      case '~':
+        pending_ += "\u00A0";
+        return;
+      case '\\':
+      case '{':
+      case '}':
+        pending_ += c;
+        return;
+      case 'L':
+        setFormat([](MTextFormat& f) { f.underline = true; });
+        return;
+      case 'l':
+        setFormat([](MTextFormat& f) { f.underline = false; });
+        return;
+      case 'O':
+        setFormat([](MTextFormat& f) { f.overline = true; });
+        return;
+      case 'o':
+        setFormat([](MTextFormat& f) { f.overline = false; });
+        return;
+      case 'K':
+      case 'k':
+        return;
+      case 'f':
+      case 'F':
+        font(argument());
+        return;
+      case 'H':
+        height(argument());
+        return;
+      case 'C':
+        colour(argument());
+        return;
+      case 'S':
+        stack(argument());
+        return;
+      default:
+        break;
     }
     argument();
     const std::string raw(text_.substr(codeStart, pos_ - codeStart));
@@ -244,10 +273,10 @@ std::string writeMText(const std::vector<MTextParagraph>& paragraphs, const MTex
       }
       out += '{';
       if (f.family != base.family || f.bold != base.bold || f.italic != base.italic) {
-        out += "\\f" + f.family + "|b" + (f.bold ? "1" : "0") + "|i" + (f.italic ? "1" : "0") +
-               ";";
+        out += "\\f" + f.family + "|b" + (f.bold ? "1" : "0") + "|i" + (f.italic ? "1" : "0") + ";";
       }
-      if (f.height != base.height && base.height > 0) out += "\\H" + number(f.height / base.height) + "x;";
+      if (f.height != base.height && base.height > 0)
+        out += "\\H" + number(f.height / base.height) + "x;";
       if (f.aci != base.aci) out += "\\C" + std::to_string(f.aci.value_or(256)) + ";";
       if (f.underline != base.underline) out += f.underline ? "\\L" : "\\l";
       if (f.overline != base.overline) out += f.overline ? "\\O" : "\\o";

@@ -139,7 +139,8 @@ PointList cleaned(const PointList& boundary) {
   for (const Point2& p : boundary) {
     if (pts.empty() || geom::distance(pts.back(), p) > 1e-9 * geom::magnitude(p)) pts.push_back(p);
   }
-  while (pts.size() > 1 && geom::distance(pts.front(), pts.back()) <= 1e-9 * geom::magnitude(pts.back()))
+  while (pts.size() > 1 &&
+         geom::distance(pts.front(), pts.back()) <= 1e-9 * geom::magnitude(pts.back()))
     pts.pop_back();
   // Drop collinear vertices (they would make degenerate ears).
   bool changed = true;

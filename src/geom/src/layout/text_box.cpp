@@ -78,7 +78,9 @@ struct Word {
   double height = 0;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::vector<Word> splitWords(const MTextParagraph& para) {
   std::vector<Word> words;
@@ -148,7 +150,8 @@ MTextLayout layoutMText(const MText& m) {
   double widest = 0;
   for (const MTextLine& line : lines) widest = std::max(widest, line.width);
   const double W = std::max({m.width, widest, 0.0});
-  const double H = std::max<double>(1, static_cast<double>(lines.size())) * pitch - (pitch - m.height);
+  const double H =
+      std::max<double>(1, static_cast<double>(lines.size())) * pitch - (pitch - m.height);
   const int attach = std::clamp(m.attach, 1, 9);
   const int column = (attach - 1) % 3;
   const int row = (attach - 1) / 3;

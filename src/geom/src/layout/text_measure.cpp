@@ -1,6 +1,7 @@
 #include "tessaro/geom/layout/text_measure.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace tessaro::layout {
 
@@ -63,13 +64,28 @@ std::string replacePercentCodes(std::string_view text) {
     }
     const char code = text[i + 2];
     switch (std::tolower(static_cast<unsigned char>(code))) {
-      case 'c': out += "Ø"; i += 3; continue;
-      case 'd': out += "°"; i += 3; continue;
-      case 'p': out += "±"; i += 3; continue;
-      case '%': out += '%'; i += 3; continue;
+      case 'c':
+        out += "Ø";
+        i += 3;
+        continue;
+      case 'd':
+        out += "°";
+        i += 3;
+        continue;
+      case 'p':
+        out += "±";
+        i += 3;
+        continue;
+      case '%':
+        out += '%';
+        i += 3;
+        continue;
       case 'u':
-      case 'o': i += 3; continue;
-      default: break;
+      case 'o':
+        i += 3;
+        continue;
+      default:
+        break;
     }
     const auto isDigit = [&](std::size_t k) {
       return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
@@ -86,19 +102,17 @@ std::string replacePercentCodes(std::string_view text) {
 }
 
 double charWidth(char32_t c) {
-  switch (c) {
-    case U' ':
-    case U'\u00A0': return 0.35;
-    case U'i': case U'l': case U'j': case U'I': case U'.': case U',': case U';': case U':':
-    case U'\'': case U'|': case U'!': return 0.3;
-    case U'f': case U'r': case U't': case U'(': case U')': case U'[': case U']': case U'{':
-    case U'}': return 0.42;
-    case U'm': case U'w': case U'M': case U'W': case U'@': return 1.05;
-    case U'Ñ': case U'Á': case U'É': case U'Í': case U'Ó': case U'Ú': case U'Ü': case U'Ø':
-      return 0.82;
-    default: break;
-  }
-  if (c >= U'A' && c <= U'Z') return 0.82;
+  // The first matching rule wins, so "j" is narrow.
+  constexpr std::u32string_view kNarrow = U"iljI.,;:'|!";
+  constexpr std::u32string_view kSlim = U"frt()[]{}";
+  constexpr std::u32string_view kWide = U"mwMW@";
+  constexpr std::u32string_view kAccentedCapitals = U"ÑÁÉÍÓÚÜØ";
+  if (c == U' ' || c == U'\u00A0') return 0.35;
+  if (kNarrow.find(c) != std::u32string_view::npos) return 0.3;
+  if (kSlim.find(c) != std::u32string_view::npos) return 0.42;
+  if (kWide.find(c) != std::u32string_view::npos) return 1.05;
+  if ((c >= U'A' && c <= U'Z') || kAccentedCapitals.find(c) != std::u32string_view::npos)
+    return 0.82;
   if (c >= U'0' && c <= U'9') return 0.72;
   return 0.68;
 }

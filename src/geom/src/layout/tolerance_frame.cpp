@@ -11,24 +11,42 @@ namespace {
 
 std::string_view symbolOf(char letter) {
   switch (letter) {
-    case 'j': return "⌖";  // position
-    case 'c': return "⏥";  // flatness
-    case 'b': return "⟂";  // perpendicularity
-    case 'f': return "∥";  // parallelism
-    case 'r': return "◎";  // concentricity
-    case 'g': return "⌭";  // cylindricity
-    case 'e': return "○";  // roundness
-    case 'u': return "⏤";  // straightness
-    case 'k': return "⌒";  // line profile
-    case 'd': return "⌓";  // surface profile
-    case 'a': return "∠";  // angularity
-    case 'i': return "⌯";  // symmetry
-    case 'h': return "↗";  // runout
-    case 't': return "⌰";  // total runout
-    case 'n': return "Ø";  // diameter zone
-    case 'm': return "Ⓜ";  // maximum material
-    case 'l': return "Ⓛ";  // least material
-    default: return {};
+    case 'j':
+      return "⌖";  // position
+    case 'c':
+      return "⏥";  // flatness
+    case 'b':
+      return "⟂";  // perpendicularity
+    case 'f':
+      return "∥";  // parallelism
+    case 'r':
+      return "◎";  // concentricity
+    case 'g':
+      return "⌭";  // cylindricity
+    case 'e':
+      return "○";  // roundness
+    case 'u':
+      return "⏤";  // straightness
+    case 'k':
+      return "⌒";  // line profile
+    case 'd':
+      return "⌓";  // surface profile
+    case 'a':
+      return "∠";  // angularity
+    case 'i':
+      return "⌯";  // symmetry
+    case 'h':
+      return "↗";  // runout
+    case 't':
+      return "⌰";  // total runout
+    case 'n':
+      return "Ø";  // diameter zone
+    case 'm':
+      return "Ⓜ";  // maximum material
+    case 'l':
+      return "Ⓛ";  // least material
+    default:
+      return {};
   }
 }
 
@@ -37,7 +55,8 @@ std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    out.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) break;
     start = at + sep.size();
   }
@@ -72,7 +91,9 @@ std::string toleranceBoxText(std::string_view box) {
 ToleranceDisplay toleranceDisplay(const Entity& e) {
   const Tolerance& tol = e.get<Tolerance>();
   const double h = tol.height;
-  const auto place = [&](Point2 local) { return tol.p + geom::rotateAbout(local, {0, 0}, tol.rot); };
+  const auto place = [&](Point2 local) {
+    return tol.p + geom::rotateAbout(local, {0, 0}, tol.rot);
+  };
   ToleranceDisplay out;
   std::size_t n = 0;
   const std::vector<std::string_view> frames = split(tol.text, "^J");

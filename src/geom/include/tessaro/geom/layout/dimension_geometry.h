@@ -40,7 +40,9 @@ std::optional<std::string> shownDimensionText(const std::string& override,
                                               const std::string& defaultText);
 
 // The arrowhead kind of a style ("closed", "oblique", "dot", "none").
-inline const std::string& arrowKind(const DimStyle& style) { return style.dimblk; }
+inline const std::string& arrowKind(const DimStyle& style) {
+  return style.dimblk;
+}
 
 // The style of a dimension or leader (the built-in ISO-25 values when absent).
 const DimStyle& styleOf(const DimStylePtr& style);

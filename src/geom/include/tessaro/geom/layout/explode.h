@@ -19,7 +19,7 @@ enum class ComponentRole {
   ExtensionLine,
   Arrowhead,
   Text,
-  BlockEntity,    // an INSERT's entity, properties already inherited
+  BlockEntity,  // an INSERT's entity, properties already inherited
 };
 
 struct Component {

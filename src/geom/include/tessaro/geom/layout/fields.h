@@ -22,17 +22,17 @@ struct FieldPlaceholder {
 
 // A formula split into literal text and placeholders, in order.
 struct FieldPiece {
-  std::string literal;                     // used when `placeholder` is absent
+  std::string literal;  // used when `placeholder` is absent
   std::optional<FieldPlaceholder> placeholder;
-  std::string source;                      // the placeholder as written
+  std::string source;  // the placeholder as written
 };
 std::vector<FieldPiece> splitFieldFormula(std::string_view formula);
 
 struct FieldContext {
   std::string fileName = "Dibujo1.dxf";
-  std::string filePath;                    // full path; empty = unknown (the name is used)
-  std::tm now{};                           // local date and time
-  std::string scaleText = "1:1";           // the drawing scale as a ratio
+  std::string filePath;           // full path; empty = unknown (the name is used)
+  std::tm now{};                  // local date and time
+  std::string scaleText = "1:1";  // the drawing scale as a ratio
   // Answers `%<prop handle property unit decimals>%`; absent = "####".
   std::function<std::optional<std::string>(const FieldPlaceholder&)> prop;
   // Further placeholder names (lower case) with their handlers; absent = left as written.

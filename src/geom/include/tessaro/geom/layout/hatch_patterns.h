@@ -22,7 +22,7 @@ struct PatternDef {
 
 struct HatchPattern {
   std::string name;
-  std::string description;  // Spanish; shown through translate()
+  std::string description;       // Spanish; shown through translate()
   std::vector<PatternDef> defs;  // none = solid fill
   bool solid() const { return defs.empty(); }
 };
