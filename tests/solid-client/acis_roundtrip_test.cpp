@@ -63,6 +63,8 @@ std::vector<SolidEntity> solidsIn(const std::string& path) {
   return out;
 }
 
+double at(const Point3& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
+
 class AcisRoundTrip : public ::testing::Test {
  protected:
   ManualScheduler clock;
@@ -100,20 +102,20 @@ TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
                                      [](const AcisRecord& r) { return r.type == "transform"; });
       const SolidView v = engine.get(engine.view(b.brep));
       for (int i = 0; i < 3 && !moved && f.faces > 0; ++i) {
-        const double tol = 1e-6 * (1 + std::abs(f.max[i]));
-        EXPECT_GE(f.min[i], b.origin[i] + v.boxMin[i] - tol);
-        EXPECT_LE(f.max[i], b.origin[i] + v.boxMax[i] + tol);
+        const double tol = 1e-6 * (1 + std::abs(f.max[std::size_t(i)]));
+        EXPECT_GE(f.min[std::size_t(i)], at(b.origin, i) + at(v.boxMin, i) - tol);
+        EXPECT_LE(f.max[std::size_t(i)], at(b.origin, i) + at(v.boxMax, i) + tol);
       }
       // Back to ACIS (faceted, placed where it was) and in again; a coarse mesh keeps the
       // curved solids small.
-      SolidMatrix m = kIdentityMatrix;
-      m[12] = b.origin[0], m[13] = b.origin[1], m[14] = b.origin[2];
+      Matrix4 m;
+      m[12] = b.origin.x, m[13] = b.origin.y, m[14] = b.origin.z;
       const std::vector<std::string> sat = engine.get(brepToAcis(engine, b.brep, m, region, 0.05));
       const AcisData back = parseSat(sat);
       const std::vector<ImportedBody> again = engine.get(engine.importStep(acisToStep(back, s.type).step));
       ASSERT_EQ(again.size(), 1u);
-      const double size = std::max({v.boxMax[0] - v.boxMin[0], v.boxMax[1] - v.boxMin[1], v.boxMax[2] - v.boxMin[2]});
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(again[0].origin[i], b.origin[i], 0.05 * size + 1e-6);
+      const double size = std::max({v.boxMax.x - v.boxMin.x, v.boxMax.y - v.boxMin.y, v.boxMax.z - v.boxMin.z});
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(at(again[0].origin, i), at(b.origin, i), 0.05 * size + 1e-6);
       if (!region) {
         const double volume = engine.get(engine.check(again[0].brep)).volume;
         EXPECT_NEAR(volume, c.volume, 0.05 * c.volume);
@@ -142,7 +144,7 @@ TEST_F(AcisRoundTrip, OpenMeshIsAMeshError) {
   const std::string face = engine.get(engine.region(
       {CurveLine{{0, 0, 0}, {1, 0, 0}}, CurveLine{{1, 0, 0}, {1, 1, 0}}, CurveLine{{1, 1, 0}, {0, 0, 0}}}, {0, 0, 1}));
   EXPECT_THROW(engine.get(brepToAcis(engine, face)), AcisMeshError);
-  EXPECT_EQ(parseSat(engine.get(brepToAcis(engine, face, kIdentityMatrix, true))).records.size() > 0, true);
+  EXPECT_EQ(parseSat(engine.get(brepToAcis(engine, face, Matrix4::identity(), true))).records.size() > 0, true);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(AcisFaceted, CubeBecomesSixQuadFaces) {
   EXPECT_EQ(n.at("plane-surface"), 6);
   const AcisFingerprint f = fingerprint(d);
   EXPECT_EQ(f.faces, 6);
-  EXPECT_EQ(f.max, (SolidVec{1, 1, 1}));
+  EXPECT_EQ(f.max, (std::array<double, 3>{1, 1, 1}));
   // And it reads back as a closed solid.
   const AcisStep step = acisToStep(d, "3DSOLID");
   EXPECT_EQ(step.kind, "solid");
@@ -79,7 +79,7 @@ TEST(AcisFaceted, CubeBecomesSixQuadFaces) {
 TEST(AcisFaceted, PlacementIsAppliedAndSheetsMayBeOpen) {
   FacetedAcisOptions o;
   o.m = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 0, 0, 1};
-  EXPECT_EQ(fingerprint(parseSat(facetedAcis(cube(), o))).max, (SolidVec{12, 2, 2}));
+  EXPECT_EQ(fingerprint(parseSat(facetedAcis(cube(), o))).max, (std::array<double, 3>{12, 2, 2}));
   FacetedMesh square;
   square.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   square.indices = {0, 1, 2, 0, 2, 3};

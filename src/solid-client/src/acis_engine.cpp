@@ -17,7 +17,7 @@ Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std:
   return engine.importStep(step.step);
 }
 
-Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep, const SolidMatrix& m,
+Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep, const Matrix4& m,
                                                 bool sheet, double relativeDeflection) {
   return engine.request<std::vector<std::string>>("faceted", Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
     FacetedAcisOptions options;

@@ -15,7 +15,7 @@ std::optional<std::string> optionalText(const Json& j) {
   return std::nullopt;
 }
 
-Json plane(const SolidVec& origin, const SolidVec& normal) {
+Json plane(const Point3& origin, const Point3& normal) {
   return {{"origin", toJson(origin)}, {"normal", toJson(normal)}};
 }
 
@@ -23,22 +23,22 @@ Json plane(const SolidVec& origin, const SolidVec& normal) {
 
 Completion<std::string> SolidEngine::primitive(const Json& spec) { return request<std::string>("primitive", Json::array({spec}), asText); }
 
-Completion<std::string> SolidEngine::region(const std::vector<CurveSpec>& curves, const SolidVec& normal) {
+Completion<std::string> SolidEngine::region(const std::vector<CurveSpec>& curves, const Point3& normal) {
   return request<std::string>("region", {toJson(curves), toJson(normal)}, asText);
 }
 
 Completion<Json> SolidEngine::planar(const std::string& shape) { return call("planar", Json::array({shape})); }
 
-Completion<std::string> SolidEngine::extrude(const std::string& shape, const SolidVec& vector, double draftDeg) {
+Completion<std::string> SolidEngine::extrude(const std::string& shape, const Point3& vector, double draftDeg) {
   return request<std::string>("extrude", {shape, toJson(vector), draftDeg}, asText);
 }
 
-Completion<Json> SolidEngine::until(const std::string& profile, const SolidVec& vector, double draftDeg,
+Completion<Json> SolidEngine::until(const std::string& profile, const Point3& vector, double draftDeg,
                                  const std::vector<PlacedShape>& targets, bool keepInside) {
   return call("until", {profile, toJson(vector), draftDeg, toJson(targets), keepInside});
 }
 
-Completion<std::string> SolidEngine::revolve(const std::string& shape, const SolidVec& point, const SolidVec& direction,
+Completion<std::string> SolidEngine::revolve(const std::string& shape, const Point3& point, const Point3& direction,
                                           double angleDeg, std::optional<double> startDeg) {
   Json args = {shape, {{"point", toJson(point)}, {"direction", toJson(direction)}}, angleDeg};
   if (startDeg) args.push_back(*startDeg);
@@ -78,7 +78,7 @@ Completion<std::vector<int>> SolidEngine::edgeChain(const std::string& shape, in
 
 Completion<Json> SolidEngine::edgeLoops(const std::string& shape, int edge) { return call("edgeLoops", {shape, edge}); }
 
-Completion<Json> SolidEngine::faceAt(const std::string& shape, const SolidVec& origin, const SolidVec& dir) {
+Completion<Json> SolidEngine::faceAt(const std::string& shape, const Point3& origin, const Point3& dir) {
   return call("faceAt", {shape, {{"origin", toJson(origin)}, {"dir", toJson(dir)}}});
 }
 
@@ -95,7 +95,7 @@ Completion<std::string> SolidEngine::shell(const std::string& shape, const std::
 }
 
 Completion<std::string> SolidEngine::taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
-                                        const SolidVec& pull, const SolidVec& planeOrigin, const SolidVec& planeNormal) {
+                                        const Point3& pull, const Point3& planeOrigin, const Point3& planeNormal) {
   return request<std::string>("taper", {shape, ints(faces), angleDeg, toJson(pull), plane(planeOrigin, planeNormal)}, asText);
 }
 
@@ -107,8 +107,8 @@ Completion<std::string> SolidEngine::offsetFaces(const std::string& shape, const
   return request<std::string>("offsetFaces", {shape, ints(faces), distance}, asText);
 }
 
-Completion<Json> SolidEngine::moveFaces(const std::string& shape, const std::vector<int>& faces, const SolidMatrix& m) {
-  return call("moveFaces", {shape, ints(faces), Json(m)});
+Completion<Json> SolidEngine::moveFaces(const std::string& shape, const std::vector<int>& faces, const Matrix4& m) {
+  return call("moveFaces", {shape, ints(faces), Json(m.m)});
 }
 
 Completion<std::vector<std::string>> SolidEngine::separate(const std::string& shape) {
@@ -137,7 +137,7 @@ Completion<Json> SolidEngine::offsetFace(const std::string& shape, int face, dou
   return call("offsetFace", {shape, face, distance, roundCorners});
 }
 
-Completion<double> SolidEngine::faceDistance(const std::string& shape, int face, const SolidVec& point) {
+Completion<double> SolidEngine::faceDistance(const std::string& shape, int face, const Point3& point) {
   return request<double>("faceDistance", {shape, face, toJson(point)}, [](const Json& j) { return j.get<double>(); });
 }
 
@@ -146,8 +146,8 @@ Completion<std::string> SolidEngine::imprint(const std::string& shape, const std
   return request<std::string>("imprint", {shape, toJson(curves), toJson(others)}, asText);
 }
 
-Completion<Json> SolidEngine::areaAt(const std::vector<CurveSpec>& curves, const SolidVec& planeOrigin,
-                                  const SolidVec& planeNormal, const SolidVec& point, const Json& face) {
+Completion<Json> SolidEngine::areaAt(const std::vector<CurveSpec>& curves, const Point3& planeOrigin,
+                                  const Point3& planeNormal, const Point3& point, const Json& face) {
   Json args = {toJson(curves), plane(planeOrigin, planeNormal), toJson(point)};
   if (!face.is_null()) args.push_back(face);
   return call("areaAt", std::move(args));
@@ -183,21 +183,21 @@ Completion<std::string> SolidEngine::loft(const std::vector<std::vector<CurveSpe
   return request<std::string>("loft", {list, options.is_null() ? Json::object() : options}, asText);
 }
 
-Completion<Json> SolidEngine::project(const std::vector<PlacedShape>& items, const SolidVec& dir, const SolidVec& xAxis,
+Completion<Json> SolidEngine::project(const std::vector<PlacedShape>& items, const Point3& dir, const Point3& xAxis,
                                    bool sources) {
   return call("project", {toJson(items), {{"dir", toJson(dir)}, {"xAxis", toJson(xAxis)}}, {{"sources", sources}}});
 }
 
 Completion<std::pair<std::optional<std::string>, std::optional<std::string>>> SolidEngine::slice(
-    const std::string& shape, const SolidVec& planeOrigin, const SolidVec& planeNormal) {
+    const std::string& shape, const Point3& planeOrigin, const Point3& planeNormal) {
   return request<std::pair<std::optional<std::string>, std::optional<std::string>>>("slice", {shape, plane(planeOrigin, planeNormal)}, [](const Json& j) {
     return std::make_pair(optionalText(j.at("front")), optionalText(j.at("back")));
   });
 }
 
 Completion<std::vector<std::vector<std::string>>> SolidEngine::section(const std::vector<PlacedShape>& items,
-                                                                    const SolidVec& planeOrigin,
-                                                                    const SolidVec& planeNormal) {
+                                                                    const Point3& planeOrigin,
+                                                                    const Point3& planeNormal) {
   return request<std::vector<std::vector<std::string>>>("section", {toJson(items), plane(planeOrigin, planeNormal)}, [](const Json& j) {
     return j.get<std::vector<std::vector<std::string>>>();
   });

@@ -8,12 +8,10 @@ using nlohmann::json;
 
 EngineCancelled::EngineCancelled() : std::runtime_error("*Cancelar*") {}
 
-json toJson(const SolidVec& v) { return json::array({v[0], v[1], v[2]}); }
+json toJson(const Point3& v) { return json::array({v.x, v.y, v.z}); }
 
 json toJson(const PlacedShape& p) {
-  json m = json::array();
-  for (double x : p.m) m.push_back(x);
-  return {{"brep", p.brep ? *p.brep : std::string()}, {"m", m}};
+  return {{"brep", p.brep.get()}, {"m", p.m.m}};
 }
 
 json toJson(const std::vector<PlacedShape>& list) {
@@ -24,7 +22,7 @@ json toJson(const std::vector<PlacedShape>& list) {
 
 namespace {
 
-json points(const std::vector<SolidVec>& pts) {
+json points(const std::vector<Point3>& pts) {
   json out = json::array();
   for (const auto& p : pts) out.push_back(toJson(p));
   return out;
@@ -40,17 +38,17 @@ struct ToJson {
   }
   json operator()(const CurveArc& c) const {
     // Sent back to the engine as the arc through its ends and its middle point.
-    const double ax = c.a[0] - c.c[0], ay = c.a[1] - c.c[1], az = c.a[2] - c.c[2];
-    const double bx = c.b[0] - c.c[0], by = c.b[1] - c.c[1], bz = c.b[2] - c.c[2];
-    const auto& n = c.normal;
+    const double ax = c.a.x - c.c.x, ay = c.a.y - c.c.y, az = c.a.z - c.c.z;
+    const double bx = c.b.x - c.c.x, by = c.b.y - c.c.y, bz = c.b.z - c.c.z;
+    const Point3& n = c.normal;
     // Middle point: rotate a by half the sweep about the normal.
-    const double cx = n[1] * az - n[2] * ay, cy = n[2] * ax - n[0] * az, cz = n[0] * ay - n[1] * ax;
-    const double cross = (ay * bz - az * by) * n[0] + (az * bx - ax * bz) * n[1] + (ax * by - ay * bx) * n[2];
+    const double cx = n.y * az - n.z * ay, cy = n.z * ax - n.x * az, cz = n.x * ay - n.y * ax;
+    const double cross = (ay * bz - az * by) * n.x + (az * bx - ax * bz) * n.y + (ax * by - ay * bx) * n.z;
     const double dot = ax * bx + ay * by + az * bz;
     double sweep = std::atan2(cross, dot);
     if (sweep <= 0) sweep += 2 * M_PI;
     const double h = sweep / 2, co = std::cos(h), si = std::sin(h);
-    const SolidVec mid = {c.c[0] + ax * co + cx * si, c.c[1] + ay * co + cy * si, c.c[2] + az * co + cz * si};
+    const Point3 mid = {c.c.x + ax * co + cx * si, c.c.y + ay * co + cy * si, c.c.z + az * co + cz * si};
     return {{"type", "arc"}, {"a", toJson(c.a)}, {"mid", toJson(mid)}, {"b", toJson(c.b)}};
   }
   json operator()(const CurveEllipse& c) const {
@@ -63,8 +61,8 @@ struct ToJson {
   }
 };
 
-std::vector<SolidVec> pointsFrom(const json& j) {
-  std::vector<SolidVec> out;
+std::vector<Point3> pointsFrom(const json& j) {
+  std::vector<Point3> out;
   for (const json& p : j) out.push_back(vecFromJson(p));
   return out;
 }
@@ -79,7 +77,7 @@ json toJson(const std::vector<CurveSpec>& list) {
   return out;
 }
 
-SolidVec vecFromJson(const json& j) {
+Point3 vecFromJson(const json& j) {
   return {j.at(0).get<double>(), j.at(1).get<double>(), j.size() > 2 ? j[2].get<double>() : 0.0};
 }
 

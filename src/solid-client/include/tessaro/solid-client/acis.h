@@ -6,6 +6,7 @@
 // brepToAcis.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,7 @@ struct AcisToken {
   long ptr = -1;      // Ptr: record index, -1 none
   std::string str;    // Str
   bool flag = false;  // Bool
-  SolidVec vec{};     // Vec
+  std::array<double, 3> vec{};  // Vec
 };
 
 struct AcisRecord {
@@ -66,13 +67,13 @@ AcisStep acisToStep(const AcisData& data, const std::string& name);
 
 struct AcisFingerprint {
   int faces = 0;
-  SolidVec min{}, max{};
+  std::array<double, 3> min{}, max{};
 };
 AcisFingerprint fingerprint(const AcisData& data);
 bool fingerprintsMatch(const AcisFingerprint& a, const AcisFingerprint& b);
 
 struct FacetedAcisOptions {
-  SolidMatrix m = kIdentityMatrix;
+  Matrix4 m;
   bool sheet = false;  // a region: free boundary edges allowed, faces double-sided
   std::string product = "Tessaro";
   std::string date;    // e.g. "Tue Mar 04 14:05:09 2025"; empty: now (UTC)
@@ -89,7 +90,7 @@ Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std:
 // The SAT lines of a placed shape (faceted with the relative deflection), for writing it as
 // ACIS; AcisMeshError when the mesh is not closed.
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
-                                                const SolidMatrix& m = kIdentityMatrix, bool sheet = false,
+                                                const Matrix4& m = Matrix4::identity(), bool sheet = false,
                                                 double relativeDeflection = 0.004);
 
 }  // namespace tessaro

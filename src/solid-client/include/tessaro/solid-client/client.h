@@ -57,12 +57,12 @@ class SolidEngine {
 
   // Operations.
   Completion<std::string> primitive(const Json& spec);
-  Completion<std::string> region(const std::vector<CurveSpec>& curves, const SolidVec& normal);
+  Completion<std::string> region(const std::vector<CurveSpec>& curves, const Point3& normal);
   Completion<Json> planar(const std::string& shape);
-  Completion<std::string> extrude(const std::string& shape, const SolidVec& vector, double draftDeg = 0);
-  Completion<Json> until(const std::string& profile, const SolidVec& vector, double draftDeg,
+  Completion<std::string> extrude(const std::string& shape, const Point3& vector, double draftDeg = 0);
+  Completion<Json> until(const std::string& profile, const Point3& vector, double draftDeg,
                       const std::vector<PlacedShape>& targets, bool keepInside);
-  Completion<std::string> revolve(const std::string& shape, const SolidVec& point, const SolidVec& direction,
+  Completion<std::string> revolve(const std::string& shape, const Point3& point, const Point3& direction,
                                double angleDeg, std::optional<double> startDeg = std::nullopt);
   Completion<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path, const Json& options);
   // `kind` is "union", "subtract" or "intersect"; nullopt when nothing remains.
@@ -75,37 +75,37 @@ class SolidEngine {
                                     double angleDeg, const std::vector<int>& referenceFaces = {});
   Completion<std::vector<int>> edgeChain(const std::string& shape, int edge);
   Completion<Json> edgeLoops(const std::string& shape, int edge);
-  Completion<Json> faceAt(const std::string& shape, const SolidVec& origin, const SolidVec& dir);
+  Completion<Json> faceAt(const std::string& shape, const Point3& origin, const Point3& dir);
   Completion<Json> contact(const std::string& shape, const PlacedShape& sheet);
   Completion<std::string> pressPull(const std::string& shape, int face, double distance);
   Completion<std::string> shell(const std::string& shape, const std::vector<int>& faces, double thickness);
   Completion<std::string> taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
-                             const SolidVec& pull, const SolidVec& planeOrigin, const SolidVec& planeNormal);
+                             const Point3& pull, const Point3& planeOrigin, const Point3& planeNormal);
   Completion<Json> deleteFaces(const std::string& shape, const std::vector<int>& faces);
   Completion<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces, double distance);
-  Completion<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const SolidMatrix& m);
+  Completion<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const Matrix4& m);
   Completion<std::vector<std::string>> separate(const std::string& shape);
   Completion<Json> clean(const std::string& shape);
   Completion<ShapeCheck> check(const std::string& shape);
   Completion<std::vector<CurveSpec>> edges(const std::string& shape, std::optional<std::vector<int>> edgeSel = {},
                                         std::optional<std::vector<int>> faceSel = {});
   Completion<Json> offsetFace(const std::string& shape, int face, double distance, bool roundCorners);
-  Completion<double> faceDistance(const std::string& shape, int face, const SolidVec& point);
+  Completion<double> faceDistance(const std::string& shape, int face, const Point3& point);
   Completion<std::string> imprint(const std::string& shape, const std::vector<CurveSpec>& curves,
                                const std::vector<PlacedShape>& others);
-  Completion<Json> areaAt(const std::vector<CurveSpec>& curves, const SolidVec& planeOrigin, const SolidVec& planeNormal,
-                       const SolidVec& point, const Json& face = nullptr);
+  Completion<Json> areaAt(const std::vector<CurveSpec>& curves, const Point3& planeOrigin, const Point3& planeNormal,
+                       const Point3& point, const Json& face = nullptr);
   Completion<SolidView> view(const std::string& shape);
   Completion<FacetedMesh> faceted(const std::string& shape, double relativeDeflection = 0.004);
   Completion<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options);
-  Completion<Json> project(const std::vector<PlacedShape>& items, const SolidVec& dir, const SolidVec& xAxis,
+  Completion<Json> project(const std::vector<PlacedShape>& items, const Point3& dir, const Point3& xAxis,
                         bool sources = false);
   // {front, back}: the parts on each side of the plane (nullopt when none).
   Completion<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(const std::string& shape,
-                                                                                   const SolidVec& planeOrigin,
-                                                                                   const SolidVec& planeNormal);
+                                                                                   const Point3& planeOrigin,
+                                                                                   const Point3& planeNormal);
   Completion<std::vector<std::vector<std::string>>> section(const std::vector<PlacedShape>& items,
-                                                         const SolidVec& planeOrigin, const SolidVec& planeNormal);
+                                                         const Point3& planeOrigin, const Point3& planeNormal);
   Completion<MassProps> massProps(const std::string& shape);
   Completion<std::string> exportStep(const std::vector<PlacedShape>& items);
   Completion<std::vector<ImportedBody>> importStep(const std::string& fileBytes);

@@ -13,46 +13,43 @@
 #include <nlohmann/json.hpp>
 
 #include "tessaro/base/errors.h"
+#include "tessaro/core/cow.h"
+#include "tessaro/core/types.h"
 
 namespace tessaro {
 
-using SolidVec = std::array<double, 3>;
-// A 4 × 4 affine placement, column by column (translation in 12, 13, 14).
-using SolidMatrix = std::array<double, 16>;
-inline constexpr SolidMatrix kIdentityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// A shape text placed by its matrix.
+// A shape text placed by its matrix (a SOLID3D or REGION gives its `brep` and `m`).
 struct PlacedShape {
-  std::shared_ptr<const std::string> brep;
-  SolidMatrix m = kIdentityMatrix;
+  Cow<std::string> brep;
+  Matrix4 m;
 };
 
 // Curves, as sent to the engine and as returned by it (world coordinates).
 struct CurveLine {
-  SolidVec a, b;
+  Point3 a, b;
 };
 struct CurveArc3 {  // sent: the arc through three points
-  SolidVec a, mid, b;
+  Point3 a, mid, b;
 };
 struct CurveCircle {
-  SolidVec c, normal;
+  Point3 c, normal;
   double r = 0;
 };
 struct CurveArc {  // returned: counter-clockwise about `normal` from a to b
-  SolidVec c, normal;
+  Point3 c, normal;
   double r = 0;
-  SolidVec a, b;
+  Point3 a, b;
 };
 struct CurveEllipse {
-  SolidVec c, normal, major;
+  Point3 c, normal, major;
   double ratio = 1, start = 0, end = 0;
 };
 struct CurveSpline {  // sent: interpolating the points
-  std::vector<SolidVec> points;
+  std::vector<Point3> points;
   bool closed = false;
 };
 struct CurvePolyline {  // returned for any other curve
-  std::vector<SolidVec> points;
+  std::vector<Point3> points;
   bool closed = false;
 };
 using CurveSpec = std::variant<CurveLine, CurveArc3, CurveCircle, CurveArc, CurveEllipse, CurveSpline, CurvePolyline>;
@@ -77,7 +74,7 @@ struct SolidView {
   std::vector<float> positions, normals;
   std::vector<std::uint32_t> indices;
   std::vector<std::int32_t> faceStarts;  // first triangle of each face
-  SolidVec boxMin{}, boxMax{};
+  Point3 boxMin{}, boxMax{};
   double volume = 0;
 };
 
@@ -89,7 +86,7 @@ struct FacetedMesh {
 struct MassProps {
   std::string kind;  // "solid" or "region"
   double amount = 0;
-  SolidVec centroid{};
+  Point3 centroid{};
   std::array<double, 9> inertia{};
   std::optional<double> perimeter;
 };
@@ -102,18 +99,18 @@ struct ShapeCheck {
 
 struct ImportedBody {
   std::string brep;
-  SolidVec origin{};
+  Point3 origin{};
   bool solid = false;
 };
 
 // JSON forms used on the wire.
 FacetedMesh facetedFromJson(const nlohmann::json& j);
-nlohmann::json toJson(const SolidVec& v);
+nlohmann::json toJson(const Point3& v);
 nlohmann::json toJson(const PlacedShape& p);
 nlohmann::json toJson(const std::vector<PlacedShape>& list);
 nlohmann::json toJson(const CurveSpec& c);
 nlohmann::json toJson(const std::vector<CurveSpec>& list);
-SolidVec vecFromJson(const nlohmann::json& j);
+Point3 vecFromJson(const nlohmann::json& j);
 CurveSpec curveFromJson(const nlohmann::json& j);
 std::vector<CurveSpec> curvesFromJson(const nlohmann::json& j);
 
