@@ -24,11 +24,13 @@ Json boolean(const Json& args) {
   TopoDS_Shape out = kernel("El motor no ha podido hacer la operación con esos objetos.", [&] {
     TopoDS_Shape r = base;
     if (kind == "union") {
-      for (const auto& o : others) {
+      // One general fuse of all the pieces gives what fusing them in turn gives, without
+      // rebuilding the growing result for every piece.
+      if (!others.empty()) {
         BRepAlgoAPI_Fuse op;
         TopTools_ListOfShape a, t;
         a.Append(r);
-        t.Append(o);
+        for (const auto& o : others) t.Append(o);
         op.SetArguments(a);
         op.SetTools(t);
         r = checked(op);

@@ -1,0 +1,20 @@
+// The 3D self-test: starts a fresh engine, builds a 100 × 60 × 40 box and checks that it has
+// volume 240000 and 12 edges, timing the start and the build.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tessaro/base/scheduler.h"
+
+namespace tessaro {
+
+// {"ok", "version", "loadMs", "buildMs", "volume", "edges", "triangles"}, and "error" (the
+// engine's message) when it failed. Blocks until done.
+nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath);
+
+// Runs the self-test and writes its JSON to `path`; false when the file cannot be written.
+bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath, const std::string& path);
+
+}  // namespace tessaro
