@@ -53,15 +53,14 @@ std::string stepNumber(double v) {
   if (std::abs(v) < 1e-300) return "0.";
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.16G", v);
-  std::string s = buf;
-  if (s.find('.') == std::string::npos) {
-    const auto e = s.find('E');
-    if (e == std::string::npos)
-      s += '.';
-    else
-      s.insert(e, ".");
-  }
-  return s;
+  const std::string s = buf;
+  if (s.find('.') != std::string::npos) return s;
+  const auto e = s.find('E');
+  if (e == std::string::npos) return s + '.';
+  std::string out(s, 0, e);
+  out += '.';
+  out.append(s, e, std::string::npos);
+  return out;
 }
 
 std::string stepString(const std::string& s) {
@@ -233,7 +232,10 @@ class Converter {
     for (const char* want : types)
       if (typeMatches(r.type, want)) return r;
     std::string names;
-    for (const char* want : types) names += (names.empty() ? "" : t(" o ")) + std::string(want);
+    for (const char* want : types) {
+      if (!names.empty()) names += t(" o ");
+      names += want;
+    }
     throw AcisError(t("Se esperaba {types} en los datos ACIS y hay {type}.", {{"types", names}, {"type", r.type}}));
   }
   Fields fields(const AcisRecord& r) { return Fields(d_, r); }
@@ -246,7 +248,10 @@ class Converter {
   static std::string ref(int id) { return "#" + std::to_string(id); }
   static std::string list(const std::vector<int>& ids) {
     std::string s = "(";
-    for (std::size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + ref(ids[i]);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) s += ',';
+      s += ref(ids[i]);
+    }
     return s + ")";
   }
 
