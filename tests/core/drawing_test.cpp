@@ -757,3 +757,25 @@ TEST(HeightHook, AppliedToAddsAndPuts) {
   doc.transact("x", [&](Transaction& tx) { tx.put(*e); });
   EXPECT_EQ(calls, 2);
 }
+
+TEST(Load, StaleSeedOrMissingHandlesNeverReuseAHandle) {
+  Drawing doc;
+  DrawingData data;
+  Entity a(Line{});
+  a.handle = "100";
+  Entity b(Line{});
+  b.handle = "101";
+  data.entities = {makeEntity(Circle{}),  // no handle
+                   std::make_shared<const Entity>(a), std::make_shared<const Entity>(b)};
+  data.handleSeed = 0x100;  // the file's seed lags behind its own handles
+  doc.load(data);
+  ASSERT_EQ(doc.entityCount(), 3u);
+  EXPECT_EQ(doc.entity("102")->type(), EntityType::Circle);  // the record without a handle
+  auto added = doc.transact("x", [](Transaction& tx) { return tx.add(Point{}); });
+  EXPECT_EQ(added->handle, "103");
+  EXPECT_EQ(doc.entity("100")->type(), EntityType::Line);
+  // put of a record without a handle adds it under a new one.
+  auto put = doc.transact("x", [](Transaction& tx) { return tx.put(Entity(Point{})); });
+  EXPECT_EQ(put->handle, "104");
+  EXPECT_EQ(doc.entityCount(), 5u);
+}

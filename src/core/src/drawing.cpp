@@ -271,7 +271,14 @@ CurrentProps Drawing::currentProps() const {
   return d_->props;
 }
 
-Handle Drawing::newHandle() { return Handle::fromNumber(d_->c.handleSeed++); }
+Handle Drawing::newHandle() {
+  // A seed below handles already in use (a stale seed in a file) must not hand them out
+  // again: the new entity would silently replace the old one.
+  for (;;) {
+    Handle h = Handle::fromNumber(d_->c.handleSeed++);
+    if (!d_->c.store.find(h)) return h;
+  }
+}
 
 std::uint64_t Drawing::nextHandleValue() const { return d_->c.handleSeed; }
 
@@ -280,15 +287,15 @@ std::uint64_t Drawing::nextHandleValue() const { return d_->c.handleSeed; }
 std::function<void()> Drawing::subscribe(DocListener listener) {
   auto rec = std::make_shared<Listener>();
   rec->fn = std::move(listener);
-  d_->listeners.push_back(rec);
+  d_->listeners->push_back(rec);
   std::weak_ptr<Listener> weak = rec;
-  Impl* impl = d_.get();
-  return [impl, weak] {
+  std::weak_ptr<std::vector<std::shared_ptr<Listener>>> list = d_->listeners;
+  return [list, weak] {
     auto r = weak.lock();
-    if (!r || !r->active) return;
+    auto ls = list.lock();
+    if (!r || !ls || !r->active) return;
     r->active = false;
-    auto& ls = impl->listeners;
-    ls.erase(std::remove(ls.begin(), ls.end(), r), ls.end());
+    ls->erase(std::remove(ls->begin(), ls->end(), r), ls->end());
   };
 }
 
@@ -298,7 +305,7 @@ void Drawing::setInternalErrorHandler(InternalErrorHandler handler) {
 
 void Drawing::emit(DocReason reason, std::span<const Change> changes) {
   // A snapshot: listeners may subscribe or unsubscribe while the event is delivered.
-  const std::vector<std::shared_ptr<Listener>> snapshot = d_->listeners;
+  const std::vector<std::shared_ptr<Listener>> snapshot = *d_->listeners;
   const DocEvent event{reason, changes};
   for (const auto& l : snapshot) {
     if (!l->active) continue;
@@ -534,12 +541,23 @@ void Drawing::load(const DrawingData& data) {
   c.store.clear();
   c.associated.clear();
   c.keyTop = 0;
-  for (const auto& e : data.entities) {
-    if (!e) continue;
+  if (data.handleSeed) c.handleSeed = std::max(c.handleSeed, *data.handleSeed);
+  std::vector<EntityPtr> unnamed;
+  auto store = [&](const EntityPtr& e) {
     auto& s = c.store.slotForRecord(e->handle);
     c.store.setEntity(s, e);
     if (!s.hasKey()) s.key = c.keyTop++;
     addAssociated(c, e->handle, e);
+  };
+  for (const EntityPtr& e : data.entities) {
+    if (!e) continue;
+    if (e->handle.empty()) unnamed.push_back(e);  // "" is never a key: gets a handle below
+    else store(e);
+  }
+  for (const EntityPtr& e : unnamed) {
+    Entity copy = *e;
+    copy.handle = newHandle();
+    store(std::make_shared<const Entity>(std::move(copy)));
   }
 
   Header h = data.header ? *data.header : Header{};
@@ -547,7 +565,6 @@ void Drawing::load(const DrawingData& data) {
   if (!c.textStyles.get(upperName(h.textstyle))) h.textstyle = "Standard";
   if (!c.dimStyles.get(upperName(h.dimstyle))) h.dimstyle = "ISO-25";
   c.header = std::make_shared<const Header>(std::move(h));
-  if (data.handleSeed) c.handleSeed = std::max(c.handleSeed, *data.handleSeed);
   c.undo.clear();
   c.redo.clear();
   c.modified = false;

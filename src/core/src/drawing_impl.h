@@ -162,7 +162,9 @@ struct DrawingContent {
 
 struct Drawing::Impl {
   DrawingContent c;
-  std::vector<std::shared_ptr<Listener>> listeners;
+  // Shared with the unsubscribers, which may outlive the Drawing.
+  std::shared_ptr<std::vector<std::shared_ptr<Listener>>> listeners =
+      std::make_shared<std::vector<std::shared_ptr<Listener>>>();
   std::optional<OpenGroup> group;
   std::size_t groupDepth = 0;
   std::optional<std::set<std::string>> walk;

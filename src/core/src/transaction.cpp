@@ -149,6 +149,7 @@ EntityPtr Transaction::put(Entity entity) {
 
 EntityPtr Transaction::put(EntityPtr entity) {
   if (!entity) return nullptr;
+  if (entity->handle.empty()) return add(*entity);  // "" is never a key of the drawing
   if (const auto& hook = doc_->d_->heightHook) entity = hook(entity, doc_->entity(entity->handle));
   const Handle h = entity->handle;
   recordEntity(h, entity);
