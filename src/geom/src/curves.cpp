@@ -153,117 +153,96 @@ int splineSpan(const SplineView& s, double u) {
 
 namespace {
 
-// De Boor's algorithm in the knot span k, for a degree known at compile time.
-template <int P>
-Point2 deBoorFixed(const SplineView& s, double u, int k) {
+// The homogeneous control points (x*w, y*w, w) of knot span k.
+void loadSpan(const SplineView& s, int k, double* x, double* y, double* w) {
+  const int p = s.degree;
   const bool rational = !s.weights.empty();
-  double x[P + 1], y[P + 1], w[P + 1];
-  for (int j = 0; j <= P; ++j) {
-    const int i = j + k - P;
+  for (int j = 0; j <= p; ++j) {
+    const int i = j + k - p;
     const double wi = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
     x[j] = s.ctrl[i].x * wi;
     y[j] = s.ctrl[i].y * wi;
     w[j] = wi;
   }
-  const double* knots = s.knots.data();
-  for (int r = 1; r <= P; ++r) {
-    for (int j = P; j >= r; --j) {
-      const double lo = knots[j + k - P], hi = knots[j + 1 + k - r];
-      const double den = hi - lo;
-      const double alpha = den == 0 ? 0 : (u - lo) / den;
-      x[j] = (1 - alpha) * x[j - 1] + alpha * x[j];
-      y[j] = (1 - alpha) * y[j - 1] + alpha * y[j];
-      w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
-    }
-  }
-  if (!rational || w[P] == 0 || w[P] == 1) return {x[P], y[P]};
-  return {x[P] / w[P], y[P] / w[P]};
 }
 
-// Any degree, through a copy of the homogeneous points.
-Point2 deBoorAnyDegree(const SplineView& s, double u, int k) {
-  const int p = s.degree;
-  std::vector<double> d(3 * (p + 1));
-  for (int j = 0; j <= p; ++j) {
-    const int i = j + k - p;
-    const double w = !s.weights.empty() && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
-    d[3 * j] = s.ctrl[i].x * w;
-    d[3 * j + 1] = s.ctrl[i].y * w;
-    d[3 * j + 2] = w;
-  }
+// De Boor's triangle over the loaded points; alpha(r, j) is the blend factor of level r.
+template <class Alpha>
+Point2 deBoorTriangle(int p, double* x, double* y, double* w, bool rational, Alpha alpha) {
   for (int r = 1; r <= p; ++r) {
     for (int j = p; j >= r; --j) {
-      const double lo = s.knots[j + k - p], hi = s.knots[j + 1 + k - r];
-      const double den = hi - lo;
-      const double alpha = den == 0 ? 0 : (u - lo) / den;
-      for (int c = 0; c < 3; ++c) d[3 * j + c] = (1 - alpha) * d[3 * (j - 1) + c] + alpha * d[3 * j + c];
+      const double a = alpha(r, j);
+      x[j] = (1 - a) * x[j - 1] + a * x[j];
+      y[j] = (1 - a) * y[j - 1] + a * y[j];
+      w[j] = (1 - a) * w[j - 1] + a * w[j];
     }
   }
-  const double w = d[3 * p + 2];
-  if (w == 0 || w == 1) return {d[3 * p], d[3 * p + 1]};
-  return {d[3 * p] / w, d[3 * p + 1] / w};
+  if (!rational || w[p] == 0 || w[p] == 1) return {x[p], y[p]};
+  return {x[p] / w[p], y[p] / w[p]};
 }
 
-// The points a + (b - a) * j / steps, j = 1 .. steps - 1, of span k: the control points and
-// knot reciprocals are set up once for the interval.
-template <int P>
-void appendInterval(Polyline& out, const SplineView& s, int k, double a, double b, int steps) {
-  const bool rational = !s.weights.empty();
-  double x0[P + 1], y0[P + 1], w0[P + 1];
-  for (int j = 0; j <= P; ++j) {
-    const int i = j + k - P;
-    const double wi = rational && i < static_cast<int>(s.weights.size()) ? s.weights[i] : 1;
-    x0[j] = s.ctrl[i].x * wi;
-    y0[j] = s.ctrl[i].y * wi;
-    w0[j] = wi;
-  }
-  double lo[P + 1][P + 1], inv[P + 1][P + 1];
-  for (int r = 1; r <= P; ++r) {
-    for (int j = P; j >= r; --j) {
-      lo[r][j] = s.knots[j + k - P];
-      const double den = s.knots[j + 1 + k - r] - lo[r][j];
-      inv[r][j] = den == 0 ? 0 : 1 / den;
+// Working storage for one evaluation: on the stack up to degree 15.
+struct SpanBuffer {
+  static constexpr int kStack = 16;
+  double stack[3 * kStack];
+  std::vector<double> heap;
+  double *x, *y, *w;
+  explicit SpanBuffer(int p) {
+    double* base = stack;
+    if (p + 1 > kStack) {
+      heap.resize(3 * (p + 1));
+      base = heap.data();
     }
+    x = base;
+    y = base + (p + 1);
+    w = base + 2 * (p + 1);
   }
-  for (int step = 1; step < steps; ++step) {
-    const double u = a + (b - a) * step / steps;
-    double x[P + 1], y[P + 1], w[P + 1];
-    for (int j = 0; j <= P; ++j) x[j] = x0[j], y[j] = y0[j], w[j] = w0[j];
-    for (int r = 1; r <= P; ++r) {
-      for (int j = P; j >= r; --j) {
-        const double alpha = (u - lo[r][j]) * inv[r][j];
-        x[j] = (1 - alpha) * x[j - 1] + alpha * x[j];
-        y[j] = (1 - alpha) * y[j - 1] + alpha * y[j];
-        w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
-      }
-    }
-    if (!rational || w[P] == 0 || w[P] == 1)
-      out.push_back({x[P], y[P]});
-    else
-      out.push_back({x[P] / w[P], y[P] / w[P]});
-  }
-}
-
-void appendIntervalPoints(Polyline& out, const SplineView& s, int k, double a, double b,
-                          int steps) {
-  switch (s.degree) {
-    case 1: return appendInterval<1>(out, s, k, a, b, steps);
-    case 2: return appendInterval<2>(out, s, k, a, b, steps);
-    case 3: return appendInterval<3>(out, s, k, a, b, steps);
-    case 4: return appendInterval<4>(out, s, k, a, b, steps);
-    case 5: return appendInterval<5>(out, s, k, a, b, steps);
-  }
-  for (int j = 1; j < steps; ++j) out.push_back(deBoorAnyDegree(s, a + (b - a) * j / steps, k));
-}
+};
 
 Point2 pointInSpan(const SplineView& s, double u, int k) {
-  switch (s.degree) {
-    case 1: return deBoorFixed<1>(s, u, k);
-    case 2: return deBoorFixed<2>(s, u, k);
-    case 3: return deBoorFixed<3>(s, u, k);
-    case 4: return deBoorFixed<4>(s, u, k);
-    case 5: return deBoorFixed<5>(s, u, k);
-    default: return deBoorAnyDegree(s, u, k);
+  const int p = s.degree;
+  SpanBuffer b(p);
+  loadSpan(s, k, b.x, b.y, b.w);
+  return deBoorTriangle(p, b.x, b.y, b.w, !s.weights.empty(), [&](int r, int j) {
+    const double lo = s.knots[j + k - p], den = s.knots[j + 1 + k - r] - lo;
+    return den == 0 ? 0 : (u - lo) / den;
+  });
+}
+
+// The points a + (b - a) * i / steps, i = 1 .. steps - 1, of span k, with the control points
+// loaded and the knot reciprocals taken once for the interval.
+void appendIntervalPoints(Polyline& out, const SplineView& s, int k, double a, double b,
+                          int steps) {
+  const int p = s.degree, n = p + 1;
+  constexpr int kStackPoints = 8;
+  const size_t size = 2 * static_cast<size_t>(n) * n + 6 * n;
+  double stack[2 * kStackPoints * kStackPoints + 6 * kStackPoints];
+  std::vector<double> heap;
+  if (n > kStackPoints) heap.resize(size);
+  double* lo = n > kStackPoints ? heap.data() : stack;
+  double* inv = lo + n * n;
+  double* x0 = inv + n * n;
+  double* y0 = x0 + n;
+  double* w0 = y0 + n;
+  double* work = w0 + n;  // x, y, w
+  loadSpan(s, k, x0, y0, w0);
+  for (int r = 1; r <= p; ++r) {
+    for (int j = p; j >= r; --j) {
+      lo[r * n + j] = s.knots[j + k - p];
+      const double den = s.knots[j + 1 + k - r] - lo[r * n + j];
+      inv[r * n + j] = den == 0 ? 0 : 1 / den;
+    }
+  }
+  const bool rational = !s.weights.empty();
+  for (int i = 1; i < steps; ++i) {
+    const double u = a + (b - a) * i / steps;
+    double* x = work;
+    double* y = work + n;
+    double* w = work + 2 * n;
+    std::copy(x0, x0 + 3 * n, x);
+    out.push_back(deBoorTriangle(p, x, y, w, rational, [&](int r, int j) {
+      return (u - lo[r * n + j]) * inv[r * n + j];
+    }));
   }
 }
 
