@@ -300,6 +300,12 @@ TEST_F(EngineTest, LispHookTakesTypedTextFirst) {
   EXPECT_THAT(lastLine(), ::testing::StartsWith("Comando desconocido"));
 }
 
+TEST_F(EngineTest, SubobjectPicksAreClearedByEveryDrawingEvent) {
+  engine.setSubobjects({{"A", "edge", 2}});
+  doc.transact("x", [](Transaction& tx) { tx.add(Point{{0, 0}}); });
+  EXPECT_TRUE(engine.subobjects().empty());
+}
+
 TEST_F(EngineTest, IdleCancelClearsSubobjectsThenThePreSelection) {
   engine.setSelection({"A", "B"});
   engine.setSubobjects({{"A", "face", 1}});

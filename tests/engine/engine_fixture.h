@@ -38,10 +38,6 @@ class EngineTest : public ::testing::Test {
     auto* r = engine.pendingRequest();
     return r ? r->prompt : "";
   }
-  // History lines logged from `from` on.
-  std::vector<std::string> linesSince(std::size_t from) const {
-    return {engine.history().begin() + static_cast<long>(from), engine.history().end()};
-  }
 
   Drawing doc;
   ManualScheduler clock;
