@@ -53,8 +53,8 @@ TEST_F(PickerTest, PickPointMeetsThePlaneOfAFlatEntityAlongTheRay) {
   EXPECT_EQ(picker.pickPoint(*doc.entity(far), {10, 40}, std::nullopt), std::nullopt);
   EXPECT_EQ(picker.pickPoint(*doc.entity(far), {10, 40}, Ray{{0, 0, 0}, {1, 0, 0}}), std::nullopt);
 
-  // An entity request asks the picker for the point.
-  engine.setPicker(std::make_shared<GeometryPicker>());
+  // An entity request asks the engine's picker (by default this one) for the point.
+  ASSERT_NE(engine.picker(), nullptr);
   Answer<EntityPick> got;
   define("PICK", [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getEntity("Designe"); });
   type("pick");
@@ -63,6 +63,12 @@ TEST_F(PickerTest, PickPointMeetsThePlaneOfAFlatEntityAlongTheRay) {
   EXPECT_EQ(got.value().p, (Point3{10, 40, 3}));
   ASSERT_TRUE(got.value().ray);
   EXPECT_EQ(got.value().ray->dir, (Point3{0, 1, -1}));
+
+  // Without a picker the click point stands.
+  engine.setPicker(nullptr);
+  type("pick");
+  engine.input(InputEvent::pick(far, {10, 40}, Ray{{10, 30, 13}, {0, 1, -1}}));
+  EXPECT_EQ(got.value().p, (Point3{10, 40, 0}));
 }
 
 }  // namespace

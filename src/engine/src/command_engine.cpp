@@ -9,6 +9,7 @@
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/document_error.h"
 #include "tessaro/core/drawing.h"
+#include "tessaro/engine/geometry_picker.h"
 #include "tessaro/engine/keywords.h"
 #include "tessaro/engine/prompt.h"
 #include "text.h"
@@ -37,7 +38,8 @@ struct CommandEngine::Running {
   Task<void> task;  // last: its frame goes before the context it refers to
 };
 
-CommandEngine::CommandEngine(Drawing& doc, Scheduler& scheduler) : doc_(doc), scheduler_(scheduler) {
+CommandEngine::CommandEngine(Drawing& doc, Scheduler& scheduler)
+    : doc_(doc), scheduler_(scheduler), picker_(std::make_shared<GeometryPicker>()) {
   unsubscribeDoc_ = doc_.subscribe([this](const DocEvent&) {
     if (subobjects_.empty()) return;
     subobjects_.clear();

@@ -146,8 +146,9 @@ class CommandEngine : public CommandRegistry {
   std::function<void(const std::vector<Handle>&)> zoomToObjects;
   std::function<std::optional<Bounds>()> visibleArea;
 
-  // Picking by geometry (window, nearest entity, pick points on 3D entities), supplied by the
-  // selection layer. Without one, typed windows find nothing and picks use the click point.
+  // Picking by geometry (window, nearest entity, pick points along a view ray); a
+  // GeometryPicker unless the selection layer supplies another. Null = picks use the click
+  // point and typed windows cannot be resolved.
   void setPicker(std::shared_ptr<const Picker> picker) { picker_ = std::move(picker); }
   const Picker* picker() const { return picker_.get(); }
 
