@@ -7,8 +7,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "settings/replace_file.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/dxf/file_writer.h"
 
 namespace tessaro {
 
@@ -93,7 +93,7 @@ void SettingsStore::write() {
     // replacement characters rather than failing every later write.
     const std::string text =
         settingsToJson(*current_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    replaceFile(*file_, text + "\n");
+    writeFileReplacing(*file_, text + "\n");
     lastWriteOk_ = true;
   } catch (const std::exception&) {
     // The change still applies for the running program.
