@@ -188,11 +188,14 @@ TEST(Spline, FlatteningPointCountsAndMalformedSplines) {
   const std::vector<Point2> ctrl6{{0, 0}, {1, 2}, {3, 1}, {4, 0}, {6, 2}, {7, 0}};
   EXPECT_EQ(flattenSpline({3, doubled, ctrl6, {}}).size(), 1u + 2 * 16);
   // Flattened points are the curve's points, for low and high (heap-evaluated) degrees.
-  for (int degree : {2, 10}) {
+  for (int degree : {1, 2, 3, 5, 10}) {
+    SCOPED_TRACE(degree);
+    const Point2 at = degree % 2 ? Point2{440000, 4474000} : Point2{0, 0};
+    const double tol = 1e-8;  // absolute, also at survey coordinates
     std::vector<Point2> c;
     std::vector<double> k(degree + 1, 0.0), w;
     for (int i = 0; i <= degree + 1; ++i) {
-      c.push_back({i * 1.0, (i * 7 % 5) - 2.0});
+      c.push_back(at + Point2{i * 1.0, (i * 7 % 5) - 2.0});
       w.push_back(1 + (i % 3));
     }
     k.push_back(0.4);
@@ -200,8 +203,11 @@ TEST(Spline, FlatteningPointCountsAndMalformedSplines) {
     const SplineView s{degree, k, c, w};
     ASSERT_TRUE(splineWellFormed(s));
     const Polyline flat = flattenSpline(s);
-    ASSERT_EQ(flat.size(), 33u);
-    for (int j = 0; j <= 16; ++j) expectNear(flat[j], splinePoint(s, 0.4 * j / 16), 1e-12);
+    const int steps = degree == 1 ? 1 : 16;
+    ASSERT_EQ(flat.size(), 1u + 2 * steps);
+    for (int j = 0; j <= steps; ++j) expectNear(flat[j], splinePoint(s, 0.4 * j / steps), tol);
+    for (int j = 1; j <= steps; ++j)
+      expectNear(flat[steps + j], splinePoint(s, 0.4 + 0.6 * j / steps), tol);
   }
 }
 

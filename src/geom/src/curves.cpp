@@ -1,6 +1,7 @@
 #include "tessaro/geom/curves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -209,40 +210,60 @@ Point2 pointInSpan(const SplineView& s, double u, int k) {
   });
 }
 
-// The points a + (b - a) * i / steps, i = 1 .. steps - 1, of span k, with the control points
-// loaded and the knot reciprocals taken once for the interval.
+// The points a + (b - a) * i / steps, i = 1 .. steps - 1, of span k. The homogeneous
+// coordinates are polynomials of degree p in the parameter, so after p + 1 exact evaluations
+// the rest follow by forward differences, taken relative to the span's first control point to
+// keep survey-sized coordinates exact.
 void appendIntervalPoints(Polyline& out, const SplineView& s, int k, double a, double b,
                           int steps) {
-  const int p = s.degree, n = p + 1;
-  constexpr int kStackPoints = 8;
-  const size_t size = 2 * static_cast<size_t>(n) * n + 6 * n;
-  double stack[2 * kStackPoints * kStackPoints + 6 * kStackPoints];
-  std::vector<double> heap;
-  if (n > kStackPoints) heap.resize(size);
-  double* lo = n > kStackPoints ? heap.data() : stack;
-  double* inv = lo + n * n;
-  double* x0 = inv + n * n;
-  double* y0 = x0 + n;
-  double* w0 = y0 + n;
-  double* work = w0 + n;  // x, y, w
-  loadSpan(s, k, x0, y0, w0);
-  for (int r = 1; r <= p; ++r) {
-    for (int j = p; j >= r; --j) {
-      lo[r * n + j] = s.knots[j + k - p];
-      const double den = s.knots[j + 1 + k - r] - lo[r * n + j];
-      inv[r * n + j] = den == 0 ? 0 : 1 / den;
-    }
-  }
+  const int p = s.degree;
   const bool rational = !s.weights.empty();
-  for (int i = 1; i < steps; ++i) {
-    const double u = a + (b - a) * i / steps;
-    double* x = work;
-    double* y = work + n;
-    double* w = work + 2 * n;
-    std::copy(x0, x0 + 3 * n, x);
-    out.push_back(deBoorTriangle(p, x, y, w, rational, [&](int r, int j) {
-      return (u - lo[r * n + j]) * inv[r * n + j];
-    }));
+  const Point2 origin = s.ctrl[k - p];
+  auto local = [&](double u) {
+    SpanBuffer buf(p);
+    loadSpan(s, k, buf.x, buf.y, buf.w);
+    for (int j = 0; j <= p; ++j) {
+      buf.x[j] -= origin.x * buf.w[j];
+      buf.y[j] -= origin.y * buf.w[j];
+    }
+    // The homogeneous point itself, without the division.
+    std::array<double, 3> h{};
+    deBoorTriangle(p, buf.x, buf.y, buf.w, false, [&](int r, int j) {
+      const double lo = s.knots[j + k - p], den = s.knots[j + 1 + k - r] - lo;
+      return den == 0 ? 0 : (u - lo) / den;
+    });
+    h = {buf.x[p], buf.y[p], rational ? buf.w[p] : 1};
+    return h;
+  };
+  auto emit = [&](const std::array<double, 3>& h) {
+    if (!rational || h[2] == 0 || h[2] == 1)
+      out.push_back({origin.x + h[0], origin.y + h[1]});
+    else
+      out.push_back({origin.x + h[0] / h[2], origin.y + h[1] / h[2]});
+  };
+  const int exact = std::min(steps - 1, p + 1);  // points 0 .. exact - 1 evaluated exactly
+  if (steps - 1 <= p + 1 || p > 8) {
+    for (int i = 1; i < steps; ++i) emit(local(a + (b - a) * i / steps));
+    return;
+  }
+  // Difference table of the values at i = 1 .. p + 1.
+  double diff[9][3];
+  for (int i = 0; i < exact; ++i) {
+    const auto h = local(a + (b - a) * (i + 1) / steps);
+    for (int c = 0; c < 3; ++c) diff[i][c] = h[c];
+    emit(h);
+  }
+  for (int order = 1; order <= p; ++order)
+    for (int i = p; i >= order; --i)
+      for (int c = 0; c < 3; ++c) diff[i][c] -= diff[i - 1][c];
+  // diff[i] now holds the i-th difference at the first point; walk it to the last point.
+  for (int step = 0; step < exact - 1; ++step)
+    for (int i = 0; i < p; ++i)
+      for (int c = 0; c < 3; ++c) diff[i][c] += diff[i + 1][c];
+  for (int i = exact + 1; i < steps; ++i) {
+    for (int order = 0; order < p; ++order)
+      for (int c = 0; c < 3; ++c) diff[order][c] += diff[order + 1][c];
+    emit({diff[0][0], diff[0][1], diff[0][2]});
   }
 }
 
