@@ -38,7 +38,7 @@ struct Planar {
     for (Point2& p : pts) p = pt(p);
   }
 
-  // TEXT, ATTDEF, ATTRIB. Returns nothing; flips justification when mirrored.
+  // TEXT, ATTDEF, ATTRIB. A mirrored text turned to stay readable swaps its justification.
   void text(TextFields& t) const {
     t.p = pt(t.p);
     if (t.p2) t.p2 = pt(*t.p2);
