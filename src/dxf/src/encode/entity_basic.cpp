@@ -167,7 +167,8 @@ void writeTextCodes(EncodeContext& ctx, const Entity& e, const TextFields& t, Te
   if (r2000) w.w(100, "AcDbText");
   w.point(10, first.x, first.y, elev);
   w.w(40, t.height);
-  w.w(1, replaceLineBreaks(t.text, " "));
+  std::string scratch;
+  w.w(1, replaceLineBreaks(t.text, " ", scratch));
   if (t.rot != 0) w.w(50, deg(t.rot));
   if (t.widthFactor != 1) w.w(41, t.widthFactor);
   if (t.oblique != 0) w.w(51, deg(t.oblique));
@@ -212,7 +213,8 @@ void encodeMText(EncodeContext& ctx, const Entity& e, const MText& m, const std:
   w.w(41, m.width);
   w.w(71, m.attach);
   w.w(72, 1);
-  writeMTextPieces(w, replaceLineBreaks(m.text, "\\P"));
+  std::string scratch;
+  writeMTextPieces(w, replaceLineBreaks(m.text, "\\P", scratch));
   w.w(7, m.style.str());
   if (hasTiltedOcs(e)) {
     writeExtrusion(w, e);

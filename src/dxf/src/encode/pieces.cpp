@@ -80,6 +80,13 @@ std::string replaceLineBreaks(std::string_view s, std::string_view with) {
   return out;
 }
 
+std::string_view replaceLineBreaks(std::string_view s, std::string_view with,
+                                   std::string& scratch) {
+  if (s.find_first_of("\r\n") == std::string_view::npos) return s;
+  scratch = replaceLineBreaks(s, with);
+  return scratch;
+}
+
 std::string cleanDxfName(std::string_view name) {
   std::string out(name);
   for (char& c : out) {

@@ -21,7 +21,10 @@ class TempFile {
   explicit TempFile(const std::filesystem::path& target) {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    name_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".XXXXXX";
+    name_ = (folder / leaf).string();
     fd_ = ::mkstemp(name_.data());
     if (fd_ < 0) fail(target, errno);
   }

@@ -63,7 +63,7 @@ void allocateHandles(Plan& plan) {
         group.selectable = *it;
       if (auto it = g.find("handles"); it != g.end() && it->is_array())
         for (const auto& m : *it)
-          if (m.is_string() && plan.entityHandles.count(Handle(m.get<std::string>())))
+          if (m.is_string() && plan.hasEntity(Handle(m.get<std::string>())))
             group.members.push_back(Handle(m.get<std::string>()).str());
       if (group.name.empty() || group.members.empty()) continue;
       group.handle = h.next();

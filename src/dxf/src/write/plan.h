@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,12 @@ struct Plan {
   std::string handSeed;
 
   std::map<std::string, std::string> blockRecordByName;  // upper-cased name → record
-  std::set<Handle> entityHandles;
+  // Whether an entity of the drawing has the handle (the set is built on first use).
+  bool hasEntity(const Handle& h);
+
+ private:
+  std::unordered_set<Handle> entityHandles_;
+  bool entityHandlesBuilt_ = false;
 };
 
 Source sourceOf(const Drawing& doc);

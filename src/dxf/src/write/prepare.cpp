@@ -41,6 +41,15 @@ std::string arrowOf(const DimStyle& s) { return s.dimblk; }
 
 }  // namespace
 
+bool Plan::hasEntity(const Handle& h) {
+  if (!entityHandlesBuilt_) {
+    entityHandles_.reserve(src.entities.size());
+    for (const EntityPtr& e : src.entities) entityHandles_.insert(e->handle);
+    entityHandlesBuilt_ = true;
+  }
+  return entityHandles_.count(h) > 0;
+}
+
 Source sourceOf(const Drawing& doc) {
   Source s;
   s.entities = doc.entitiesInDrawOrder();
@@ -91,7 +100,6 @@ void preparePlan(Plan& plan) {
     layoutIndex.emplace(upperName(plan.layouts[i].name), i);
   Bounds ext;
   for (const EntityPtr& e : src.entities) {
-    plan.entityHandles.insert(e->handle);
     if (e->type() == EntityType::SectionPlane) {
       plan.sectionPlanes.push_back(e);
       continue;

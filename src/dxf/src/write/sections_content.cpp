@@ -56,7 +56,7 @@ dxfenc::EncodeContext makeContext(Plan& plan, DxfWriter& w) {
     return it == plan.viewportIds.end() ? 2 : it->second;
   };
   ctx.toleranceStyle = dxfenc::cleanDxfName(plan.toleranceStyle);
-  ctx.handleExists = [&plan](const Handle& h) { return plan.entityHandles.count(h) > 0; };
+  ctx.handleExists = [&plan](const Handle& h) { return plan.hasEntity(h); };
   ctx.solidAcis = plan.options.solidAcis;
   return ctx;
 }

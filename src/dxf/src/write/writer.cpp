@@ -25,7 +25,7 @@ namespace {
 
 std::string write(dxfwrite::Source src, DxfVersion version, const DxfWriteOptions& options) {
   DxfWriter w;
-  w.reserve(src.entities.size() * 160 + 65536);
+  w.reserve(src.entities.size() * 256 + 65536);
   if (version == DxfVersion::R12) {
     dxfwrite::writeR12(src, w, options.r12);
     return w.take();

@@ -1,13 +1,43 @@
 // Collects the text of a DXF file, one group pair at a time.
 #pragma once
 
+#include <array>
 #include <concepts>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "tessaro/dxf/group.h"
 
 namespace tessaro {
+
+namespace group_detail {
+
+// The code lines of codes 0..1099 with their line breaks, built at compile time.
+inline constexpr int kCachedCodes = 1100;
+struct CodeLine {
+  char text[7] = {};
+  unsigned char size = 0;
+};
+constexpr std::array<CodeLine, kCachedCodes> makeCodeLines() {
+  std::array<CodeLine, kCachedCodes> out{};
+  for (int c = 0; c < kCachedCodes; ++c) {
+    char digits[4] = {};
+    int n = 0;
+    for (int v = c; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    CodeLine& line = out[static_cast<size_t>(c)];
+    int k = 0;
+    for (int pad = n; pad < 3; ++pad) line.text[k++] = ' ';
+    while (n > 0) line.text[k++] = digits[--n];
+    line.text[k++] = '\r';
+    line.text[k++] = '\n';
+    line.size = static_cast<unsigned char>(k);
+  }
+  return out;
+}
+inline constexpr std::array<CodeLine, kCachedCodes> kCodeLines = makeCodeLines();
+
+}  // namespace group_detail
 
 // `w(code, value)` appends two lines, each ended by CR LF: the code right-aligned in three
 // characters, then the value. Strings are written as they are. An integer is written as plain
@@ -16,10 +46,13 @@ namespace tessaro {
 class DxfWriter {
  public:
   void w(int code, std::string_view v) {
-    appendDxfCode(buf_, code);
-    buf_ += "\r\n";
-    buf_.append(v);
-    buf_ += "\r\n";
+    code_(code);
+    const size_t n = buf_.size();
+    buf_.resize(n + v.size() + 2);
+    char* p = buf_.data() + n;
+    if (!v.empty()) std::memcpy(p, v.data(), v.size());
+    p[v.size()] = '\r';
+    p[v.size() + 1] = '\n';
   }
   void w(int code, const char* v) { w(code, std::string_view(v)); }
   void w(int code, const std::string& v) { w(code, std::string_view(v)); }
@@ -30,8 +63,7 @@ class DxfWriter {
       w(code, static_cast<double>(v));
       return;
     }
-    appendDxfCode(buf_, code);
-    buf_ += "\r\n";
+    code_(code);
     appendDxfInt(buf_, static_cast<long long>(v));
     buf_ += "\r\n";
   }
@@ -57,6 +89,16 @@ class DxfWriter {
   size_t size() const { return buf_.size(); }
 
  private:
+  // The code line with its line break.
+  void code_(int code) {
+    if (code >= 0 && code < group_detail::kCachedCodes) {
+      buf_.append(group_detail::kCodeLines[code].text, group_detail::kCodeLines[code].size);
+      return;
+    }
+    appendDxfCode(buf_, code);
+    buf_ += "\r\n";
+  }
+
   std::string buf_;
 };
 
