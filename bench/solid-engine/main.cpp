@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
     startup.push_back(msSince(t0));
   }
   std::sort(startup.begin(), startup.end());
-  std::printf("worker start-up: median %.1f ms, min %.1f ms, max %.1f ms (%d starts)\n", startup[startup.size() / 2],
-              startup.front(), startup.back(), starts);
+  std::printf("worker start-up: median %.1f ms, min %.1f ms, max %.1f ms (%d starts)\n",
+              startup[startup.size() / 2], startup.front(), startup.back(), starts);
 
   SolidEngine engine(scheduler, worker);
-  const std::string box = engine.get(engine.primitive({{"type", "box"}, {"dx", 10}, {"dy", 10}, {"dz", 10}}));
+  const std::string box =
+      engine.get(engine.primitive({{"type", "box"}, {"dx", 10}, {"dy", 10}, {"dz", 10}}));
   std::vector<PlacedShape> others;
   for (int i = 1; i < 100; ++i) {
     PlacedShape p{box, Matrix4::identity()};
@@ -51,11 +52,13 @@ int main(int argc, char** argv) {
   const auto result = engine.get(engine.boolean("union", box, others));
   const double unionMs = msSince(t0);
   const ShapeCheck check = engine.get(engine.check(*result));
-  std::printf("100-box union: %.1f ms; result %d solid(s), %d faces, %d edges, volume %.1f, text %zu bytes\n", unionMs,
-              check.solids, check.faces, check.edges, check.volume, result->size());
+  std::printf(
+      "100-box union: %.1f ms; result %d solid(s), %d faces, %d edges, volume %.1f, text %zu "
+      "bytes\n",
+      unionMs, check.solids, check.faces, check.edges, check.volume, result->size());
   const auto t1 = std::chrono::steady_clock::now();
   const SolidView view = engine.get(engine.view(*result));
-  std::printf("view of the union: %.1f ms; %zu triangles, %zu edge points\n", msSince(t1), view.indices.size() / 3,
-              view.edgePoints.size() / 3);
+  std::printf("view of the union: %.1f ms; %zu triangles, %zu edge points\n", msSince(t1),
+              view.indices.size() / 3, view.edgePoints.size() / 3);
   return 0;
 }

@@ -63,7 +63,9 @@ std::vector<SolidEntity> solidsIn(const std::string& path) {
   return out;
 }
 
-double at(const Point3& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
+double at(const Point3& p, int i) {
+  return i == 0 ? p.x : i == 1 ? p.y : p.z;
+}
 
 class AcisRoundTrip : public ::testing::Test {
  protected:
@@ -72,8 +74,8 @@ class AcisRoundTrip : public ::testing::Test {
 };
 
 TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
-  const char* files[] = {"ezdxf/3dsolids.dxf", "ezdxf/torus_r2000.dxf", "acadsharp/sample_AC1015_ascii.dxf",
-                         "libredwg/example_2000.dxf"};
+  const char* files[] = {"ezdxf/3dsolids.dxf", "ezdxf/torus_r2000.dxf",
+                         "acadsharp/sample_AC1015_ascii.dxf", "libredwg/example_2000.dxf"};
   int converted = 0;
   for (const char* file : files) {
     const auto solids = solidsIn(std::string(TESSARO_FIXTURES_DIR) + "/dxf/" + file);
@@ -87,7 +89,8 @@ TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
         bodies = engine.get(acisToBrep(engine, s.sat, s.type));
       } catch (const AcisError& e) {
         // Only the kinds of data that are not converted yet may be refused.
-        EXPECT_NE(std::string(e.what()).find("todavía no se convierten"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("todavía no se convierten"), std::string::npos)
+            << e.what();
         continue;
       }
       ASSERT_FALSE(bodies.empty());
@@ -112,15 +115,19 @@ TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
       m[12] = b.origin.x, m[13] = b.origin.y, m[14] = b.origin.z;
       const std::vector<std::string> sat = engine.get(brepToAcis(engine, b.brep, m, region, 0.05));
       const AcisData back = parseSat(sat);
-      const std::vector<ImportedBody> again = engine.get(engine.importStep(acisToStep(back, s.type).step));
+      const std::vector<ImportedBody> again =
+          engine.get(engine.importStep(acisToStep(back, s.type).step));
       ASSERT_EQ(again.size(), 1u);
-      const double size = std::max({v.boxMax.x - v.boxMin.x, v.boxMax.y - v.boxMin.y, v.boxMax.z - v.boxMin.z});
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(at(again[0].origin, i), at(b.origin, i), 0.05 * size + 1e-6);
+      const double size =
+          std::max({v.boxMax.x - v.boxMin.x, v.boxMax.y - v.boxMin.y, v.boxMax.z - v.boxMin.z});
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(at(again[0].origin, i), at(b.origin, i), 0.05 * size + 1e-6);
       if (!region) {
         const double volume = engine.get(engine.check(again[0].brep)).volume;
         EXPECT_NEAR(volume, c.volume, 0.05 * c.volume);
       } else {
-        const MassProps a = engine.get(engine.massProps(b.brep)), a2 = engine.get(engine.massProps(again[0].brep));
+        const MassProps a = engine.get(engine.massProps(b.brep)),
+                        a2 = engine.get(engine.massProps(again[0].brep));
         EXPECT_NEAR(a2.amount, a.amount, 1e-6 * a.amount);
       }
       ++converted;
@@ -132,7 +139,8 @@ TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
 TEST_F(AcisRoundTrip, RefusedDataFailsTheRequestWithItsMessage) {
   std::string message;
   try {
-    engine.get(acisToBrep(engine, {"700 0 1 0", "x", "1 1e-06 1e-10", "lump $-1 -1 $-1 $-1 $-1 $-1 #"}, "3DSOLID"));
+    engine.get(acisToBrep(
+        engine, {"700 0 1 0", "x", "1 1e-06 1e-10", "lump $-1 -1 $-1 $-1 $-1 $-1 #"}, "3DSOLID"));
   } catch (const AcisError& e) {
     message = e.what();
   }
@@ -141,10 +149,14 @@ TEST_F(AcisRoundTrip, RefusedDataFailsTheRequestWithItsMessage) {
 }
 
 TEST_F(AcisRoundTrip, OpenMeshIsAMeshError) {
-  const std::string face = engine.get(engine.region(
-      {CurveLine{{0, 0, 0}, {1, 0, 0}}, CurveLine{{1, 0, 0}, {1, 1, 0}}, CurveLine{{1, 1, 0}, {0, 0, 0}}}, {0, 0, 1}));
+  const std::string face =
+      engine.get(engine.region({CurveLine{{0, 0, 0}, {1, 0, 0}}, CurveLine{{1, 0, 0}, {1, 1, 0}},
+                                CurveLine{{1, 1, 0}, {0, 0, 0}}},
+                               {0, 0, 1}));
   EXPECT_THROW(engine.get(brepToAcis(engine, face)), AcisMeshError);
-  EXPECT_EQ(parseSat(engine.get(brepToAcis(engine, face, Matrix4::identity(), true))).records.size() > 0, true);
+  EXPECT_EQ(
+      parseSat(engine.get(brepToAcis(engine, face, Matrix4::identity(), true))).records.size() > 0,
+      true);
 }
 
 }  // namespace

@@ -17,9 +17,13 @@ std::map<std::string, int> countTypes(const AcisData& d) {
 // A unit cube as 12 triangles with 8 corners.
 FacetedMesh cube() {
   FacetedMesh m;
-  for (int i = 0; i < 8; ++i) m.positions.insert(m.positions.end(), {double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
-  const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& q : quads) m.indices.insert(m.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  for (int i = 0; i < 8; ++i)
+    m.positions.insert(m.positions.end(),
+                       {double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+  const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads)
+    m.indices.insert(m.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
   return m;
 }
 
@@ -33,8 +37,9 @@ std::string messageOf(const std::function<void()>& fn) {
 }
 
 TEST(AcisSat, TokensStringsAndRecordIndices) {
-  const AcisData d = parseSat({"700 0 1 0", "@7 Tessaro", "1 1e-06 1e-10", "-0 body $-1 -1 $-1 $1 $-1 $-1 #",
-                               "-1 face $-1 -1 @5 a # b 2.5 forward { x } #", "End-of-ACIS-data"});
+  const AcisData d =
+      parseSat({"700 0 1 0", "@7 Tessaro", "1 1e-06 1e-10", "-0 body $-1 -1 $-1 $1 $-1 $-1 #",
+                "-1 face $-1 -1 @5 a # b 2.5 forward { x } #", "End-of-ACIS-data"});
   EXPECT_EQ(d.version, 700);
   ASSERT_EQ(d.records.size(), 2u);
   EXPECT_EQ(d.records[0].type, "body");
@@ -73,7 +78,8 @@ TEST(AcisFaceted, CubeBecomesSixQuadFaces) {
   EXPECT_EQ(step.kind, "solid");
   EXPECT_EQ(step.parts, 1);
   EXPECT_NE(step.step.find("CLOSED_SHELL"), std::string::npos);
-  EXPECT_NE(step.step.find("FILE_NAME('3DSOLID','',(''),(''),'Tessaro','','');"), std::string::npos);
+  EXPECT_NE(step.step.find("FILE_NAME('3DSOLID','',(''),(''),'Tessaro','','');"),
+            std::string::npos);
 }
 
 TEST(AcisFaceted, PlacementIsAppliedAndSheetsMayBeOpen) {
@@ -83,7 +89,8 @@ TEST(AcisFaceted, PlacementIsAppliedAndSheetsMayBeOpen) {
   FacetedMesh square;
   square.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   square.indices = {0, 1, 2, 0, 2, 3};
-  EXPECT_EQ(messageOf([&] { facetedAcis(square, {}); }), "La malla del sólido no está cerrada (una arista tiene 1 caras).");
+  EXPECT_EQ(messageOf([&] { facetedAcis(square, {}); }),
+            "La malla del sólido no está cerrada (una arista tiene 1 caras).");
   FacetedAcisOptions sheet;
   sheet.sheet = true;
   const AcisData d = parseSat(facetedAcis(square, sheet));
@@ -94,7 +101,9 @@ TEST(AcisFaceted, PlacementIsAppliedAndSheetsMayBeOpen) {
 
 // A small ACIS body: one plane face with a straight edge loop, under a transform.
 std::vector<std::string> squareSheet(const std::string& transform, const std::string& surface) {
-  return {"700 0 1 0", "@7 Tessaro", "1 1e-06 1e-10",
+  return {"700 0 1 0",
+          "@7 Tessaro",
+          "1 1e-06 1e-10",
           "body $-1 -1 $-1 $2 $-1 " + std::string(transform.empty() ? "$-1" : "$1") + " #",
           transform.empty() ? "point $-1 -1 $-1 0 0 0 #" : transform,
           "lump $-1 -1 $-1 $-1 $3 $0 #",
@@ -122,8 +131,10 @@ TEST(AcisStep, MirroringTransformReversesTheBounds) {
   EXPECT_NE(plain.find("FACE_BOUND('',#"), std::string::npos);
   EXPECT_NE(plain.find(",.T.);\n"), std::string::npos);
   const std::string mirrored =
-      acisToStep(parseSat(squareSheet("transform $-1 -1 -1 0 0 0 1 0 0 0 1 5 0 0 1 no_rotate reflect no_shear #", kPlane)),
-                 "REGION")
+      acisToStep(
+          parseSat(squareSheet(
+              "transform $-1 -1 -1 0 0 0 1 0 0 0 1 5 0 0 1 no_rotate reflect no_shear #", kPlane)),
+          "REGION")
           .step;
   EXPECT_NE(mirrored.find("FACE_BOUND"), std::string::npos);
   EXPECT_EQ(mirrored.find("FACE_BOUND('',#10,.T.)"), std::string::npos);
@@ -147,14 +158,21 @@ TEST(AcisStep, UnconvertedDataIsReportedByKind) {
        "Las superficies spline de ACIS todavía no se convierten."},
       {squareSheet("", "meshsurf-surface $-1 -1 $-1 #"),
        "Las superficies de ACIS del tipo meshsurf-surface todavía no se convierten."},
-      {squareSheet("", "vertex $-1 -1 $-1 $9 $15 #"), "Se esperaba surface en los datos ACIS y hay vertex."},
-      {squareSheet("transform $-1 -1 0 0 0 0 0 0 0 0 0 0 0 0 1 no_rotate no_reflect no_shear #", kPlane),
+      {squareSheet("", "vertex $-1 -1 $-1 $9 $15 #"),
+       "Se esperaba surface en los datos ACIS y hay vertex."},
+      {squareSheet("transform $-1 -1 0 0 0 0 0 0 0 0 0 0 0 0 1 no_rotate no_reflect no_shear #",
+                   kPlane),
        "La transformación de los datos ACIS no es válida."},
-      {{"700 0 1 0", "x", "1 1e-06 1e-10", "lump $-1 -1 $-1 $-1 $-1 $-1 #"}, "Los datos ACIS no contienen ningún cuerpo."},
-      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 $7 $-1 $-1 #"}, "Un puntero de los datos ACIS no lleva a ningún objeto."},
-      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 #"}, "Faltan datos en un objeto ACIS (body)."},
-      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 2 $-1 $-1 #"}, "Datos ACIS inesperados en body."},
-      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 $-1 $-1 $-1 #"}, "Los datos ACIS no contienen caras."},
+      {{"700 0 1 0", "x", "1 1e-06 1e-10", "lump $-1 -1 $-1 $-1 $-1 $-1 #"},
+       "Los datos ACIS no contienen ningún cuerpo."},
+      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 $7 $-1 $-1 #"},
+       "Un puntero de los datos ACIS no lleva a ningún objeto."},
+      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 #"},
+       "Faltan datos en un objeto ACIS (body)."},
+      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 2 $-1 $-1 #"},
+       "Datos ACIS inesperados en body."},
+      {{"700 0 1 0", "x", "1 1e-06 1e-10", "body $-1 -1 $-1 $-1 $-1 $-1 #"},
+       "Los datos ACIS no contienen caras."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -171,15 +189,20 @@ std::string sab(std::initializer_list<std::string> parts) {
   return b;
 }
 
-std::string tag(int t, const std::string& data = "") { return std::string(1, char(t)) + data; }
-std::string name(int t, const std::string& s) { return tag(t, std::string(1, char(s.size())) + s); }
+std::string tag(int t, const std::string& data = "") {
+  return std::string(1, char(t)) + data;
+}
+std::string name(int t, const std::string& s) {
+  return tag(t, std::string(1, char(s.size())) + s);
+}
 
 TEST(AcisSab, RecordsFromTaggedValues) {
   const double r = 2.5;
   const std::int32_t p = -1;
-  const std::string bytes = sab({name(14, "cone"), name(13, "surface"), tag(12, std::string(reinterpret_cast<const char*>(&p), 4)),
-                                 tag(6, std::string(reinterpret_cast<const char*>(&r), 8)), tag(10), tag(17),
-                                 name(13, "End-of-ACIS-data"), tag(17)});
+  const std::string bytes = sab({name(14, "cone"), name(13, "surface"),
+                                 tag(12, std::string(reinterpret_cast<const char*>(&p), 4)),
+                                 tag(6, std::string(reinterpret_cast<const char*>(&r), 8)), tag(10),
+                                 tag(17), name(13, "End-of-ACIS-data"), tag(17)});
   EXPECT_TRUE(isSab(bytes));
   const AcisData d = parseSab(bytes);
   EXPECT_EQ(d.version, 21800);
@@ -188,10 +211,16 @@ TEST(AcisSab, RecordsFromTaggedValues) {
   ASSERT_EQ(d.records[0].tokens.size(), 3u);
   EXPECT_EQ(d.records[0].tokens[1].num, 2.5);
   EXPECT_TRUE(d.records[0].tokens[2].flag);
-  EXPECT_EQ(messageOf([] { parseSab("not binary at all"); }), "Los datos ACIS binarios no tienen la firma de SAB.");
-  EXPECT_EQ(messageOf([] { parseSab(sab({tag(0x63)})); }), "Los datos ACIS binarios tienen un valor desconocido (0x63).");
-  EXPECT_EQ(messageOf([] { parseSab(sab({tag(6, "abc")})); }), "Los datos ACIS binarios están incompletos.");
-  EXPECT_EQ(messageOf([] { parseSab(sab({name(13, "body"), tag(17)})); }), "Los datos ACIS binarios no terminan donde deben.");
+  EXPECT_EQ(messageOf([] { parseSab("not binary at all"); }),
+            "Los datos ACIS binarios no tienen la firma de SAB.");
+  EXPECT_EQ(messageOf([] { parseSab(sab({tag(0x63)})); }),
+            "Los datos ACIS binarios tienen un valor desconocido (0x63).");
+  EXPECT_EQ(messageOf([] { parseSab(sab({tag(6, "abc")})); }),
+            "Los datos ACIS binarios están incompletos.");
+  EXPECT_EQ(messageOf([] {
+              parseSab(sab({name(13, "body"), tag(17)}));
+            }),
+            "Los datos ACIS binarios no terminan donde deben.");
 }
 
 TEST(AcisFingerprint, MatchWithinTolerance) {

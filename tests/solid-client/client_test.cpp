@@ -96,7 +96,8 @@ TEST_F(ClientTest, KernelFailureRejectsAndRestarts) {
   EXPECT_TRUE(engine.dead());
   EXPECT_EQ(failureOf(after), "El motor 3D se ha reiniciado tras un fallo.");
   // A dead client refuses at once with the reason it died.
-  EXPECT_EQ(failureOf(waitOn(engine, engine.call("echo", {1}))), "El motor 3D se ha reiniciado tras un fallo.");
+  EXPECT_EQ(failureOf(waitOn(engine, engine.call("echo", {1}))),
+            "El motor 3D se ha reiniciado tras un fallo.");
 }
 
 TEST_F(ClientTest, CrashAndKillRejectThePendingRequest) {
@@ -196,7 +197,8 @@ TEST(ClientStart, MissingWorkerLeavesTheClientDead) {
   SolidEngine e(clock, "/nonexistent/tessaro-solid-worker");
   EXPECT_TRUE(e.dead());
   EXPECT_EQ(failureOf(waitOn(e, e.call("echo", {1}))),
-            "El motor 3D se ha detenido: no se ha podido iniciar /nonexistent/tessaro-solid-worker: No such file or "
+            "El motor 3D se ha detenido: no se ha podido iniciar "
+            "/nonexistent/tessaro-solid-worker: No such file or "
             "directory.");
 }
 

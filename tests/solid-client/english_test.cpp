@@ -18,14 +18,15 @@ TEST(EngineEnglish, EveryRefusalOfTheWorkerHasEnglish) {
   const std::regex named(R"re(const char\* \w+\s*=\s*"((?:[^"\\]|\\.)*)")re");
   const std::regex literal(R"re((refuse|kernel|Refusal)\(\s*"((?:[^"\\]|\\.)*)")re");
   std::set<std::string> refusals;
-  for (const auto& f : std::filesystem::directory_iterator(std::string(TESSARO_SOURCE_DIR) + "/src/solid-worker/src")) {
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TESSARO_SOURCE_DIR) +
+                                                           "/src/solid-worker/src")) {
     std::ifstream in(f.path());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Adjacent literals continue the message.
     text = std::regex_replace(text, std::regex("\"\\s*\n\\s*\""), "");
-    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) refusals.insert((*it)[2]);
-    for (std::sregex_iterator it(text.begin(), text.end(), named), end;
-         it != end; ++it)
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      refusals.insert((*it)[2]);
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it)
       refusals.insert((*it)[1]);
   }
   ASSERT_GT(refusals.size(), 80u);
@@ -48,7 +49,8 @@ TEST(EngineEnglish, ClientAndAcisMessages) {
     closed.dispose();
     translate(closed.deathReason());
     for (const auto& lines : std::vector<std::vector<std::string>>{
-             {"700 0 1 0", "x", "y", "lump $-1 -1 $-1 #"}, {"700 0 1 0", "x", "y", "body $-1 -1 $-1 $-1 $-1 $-1 #"}}) {
+             {"700 0 1 0", "x", "y", "lump $-1 -1 $-1 #"},
+             {"700 0 1 0", "x", "y", "body $-1 -1 $-1 $-1 $-1 $-1 #"}}) {
       try {
         acisToStep(parseSat(lines), "3DSOLID");
       } catch (const AcisError& e) {

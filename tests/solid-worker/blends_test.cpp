@@ -11,11 +11,14 @@ TEST(Blend, FilletAndChamferCutTheEdge) {
   const std::string b = box(10, 10, 10);
   const double v = check(b)["volume"];
   // Edge 0 of a box is 10 long; a fillet of radius 1 removes (1 - π/4) × 10.
-  EXPECT_NEAR(check(run("fillet", {b, {0}, 1}))["volume"].get<double>(), v - (1 - M_PI / 4) * 10, 1e-3);
+  EXPECT_NEAR(check(run("fillet", {b, {0}, 1}))["volume"].get<double>(), v - (1 - M_PI / 4) * 10,
+              1e-3);
   EXPECT_NEAR(check(run("chamfer", {b, {0, 0}, 1, 1}))["volume"].get<double>(), v - 0.5 * 10, 1e-6);
   EXPECT_NEAR(check(run("chamfer", {b, {0}, 1, 2}))["volume"].get<double>(), v - 1.0 * 10, 1e-6);
-  EXPECT_NEAR(check(run("chamferAngle", {b, {0}, 1, 45}))["volume"].get<double>(), v - 0.5 * 10, 1e-6);
-  const Json variable = run("filletVariable", {b, Json::array({{{"edge", 0}, {"start", 1}, {"end", 2}}})});
+  EXPECT_NEAR(check(run("chamferAngle", {b, {0}, 1, 45}))["volume"].get<double>(), v - 0.5 * 10,
+              1e-6);
+  const Json variable =
+      run("filletVariable", {b, Json::array({{{"edge", 0}, {"start", 1}, {"end", 2}}})});
   EXPECT_TRUE(check(variable)["valid"].get<bool>());
   EXPECT_LT(check(variable)["volume"].get<double>(), v);
 }
@@ -29,18 +32,27 @@ TEST(Blend, Refusals) {
     const char* message;
   };
   const Case cases[] = {
-      {"fillet", {b, {0}, 20}, "No se puede empalmar con ese radio: es demasiado grande para las caras que tocan esas aristas."},
+      {"fillet",
+       {b, {0}, 20},
+       "No se puede empalmar con ese radio: es demasiado grande para las caras que tocan esas "
+       "aristas."},
       {"fillet", {b, {0}, 0}, "El radio del empalme debe ser positivo."},
       // An index from an older, bigger shape text.
       {"fillet", {b, {12}, 1}, "Las aristas designadas ya no existen en el sólido."},
       {"fillet", {face, {0}, 1}, "Solo se pueden empalmar o achaflanar aristas de sólidos."},
       {"chamfer", {b, {0}, 1, 0}, "Las distancias del chaflán deben ser positivas."},
-      {"chamfer", {b, {0}, 20, 20},
-       "No se puede achaflanar con esas distancias: son demasiado grandes para las caras que tocan esas aristas."},
-      {"filletVariable", {b, Json::array({{{"edge", 0}, {"start", 0}, {"end", 0}}})},
-       "Los radios del empalme deben ser positivos (uno de los dos puede ser 0 en un extremo libre)."},
+      {"chamfer",
+       {b, {0}, 20, 20},
+       "No se puede achaflanar con esas distancias: son demasiado grandes para las caras que tocan "
+       "esas aristas."},
+      {"filletVariable",
+       {b, Json::array({{{"edge", 0}, {"start", 0}, {"end", 0}}})},
+       "Los radios del empalme deben ser positivos (uno de los dos puede ser 0 en un extremo "
+       "libre)."},
       {"chamferAngle", {b, {0}, 0, 45}, "La distancia del chaflán debe ser positiva."},
-      {"chamferAngle", {b, {0}, 1, 90}, "El ángulo del chaflán va de más de 0 a menos de 90 grados."},
+      {"chamferAngle",
+       {b, {0}, 1, 90},
+       "El ángulo del chaflán va de más de 0 a menos de 90 grados."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump().substr(0, 0) + c.method + " " + c.message);

@@ -46,7 +46,8 @@ TEST(Boolean, SubtractAndIntersect) {
 TEST(Boolean, NothingLeftGivesNull) {
   const std::string small = box(1, 1, 1);
   // Subtracting a solid that contains the base entirely.
-  EXPECT_TRUE(run("boolean", {"subtract", small, Json::array({placed(box(3, 3, 3), -1, -1, -1)})}).is_null());
+  EXPECT_TRUE(run("boolean", {"subtract", small, Json::array({placed(box(3, 3, 3), -1, -1, -1)})})
+                  .is_null());
   // Intersecting solids that stand apart.
   EXPECT_TRUE(run("boolean", {"intersect", small, Json::array({placed(small, 5)})}).is_null());
 }
@@ -56,8 +57,10 @@ TEST(Boolean, RegionsGiveFaces) {
   const std::string b = run("region", {rectangle(2, 2, 6, 6), pt(0, 0, 1)});
   const Json u = run("boolean", {"union", a, Json::array({placed(b)})});
   EXPECT_NEAR(run("massProps", {u.get<std::string>()})["amount"].get<double>(), 28, 1e-6);
-  EXPECT_TRUE(run("boolean", {"subtract", a, Json::array({placed(run("region", {rectangle(-1, -1, 5, 5), pt(0, 0, 1)}))})})
-                  .is_null());
+  EXPECT_TRUE(
+      run("boolean", {"subtract", a,
+                      Json::array({placed(run("region", {rectangle(-1, -1, 5, 5), pt(0, 0, 1)}))})})
+          .is_null());
 }
 
 }  // namespace

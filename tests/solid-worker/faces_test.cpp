@@ -9,7 +9,8 @@ using namespace testing;
 
 // A 10 × 10 × 10 box with a blind hole of radius 2 and depth 5 from the top.
 std::string drilledBox() {
-  return run("boolean", {"subtract", box(10, 10, 10), Json::array({placed(cylinder(2, 10), 5, 5, 5)})});
+  return run("boolean",
+             {"subtract", box(10, 10, 10), Json::array({placed(cylinder(2, 10), 5, 5, 5)})});
 }
 
 int faceHit(const std::string& shape, Json origin, Json dir) {
@@ -39,8 +40,10 @@ TEST(Faces, ShellOpenAndClosed) {
   // Closed: a cavity inside.
   EXPECT_NEAR(check(run("shell", {b, Json::array(), 1}))["volume"].get<double>(), 1000 - 512, 1e-6);
   EXPECT_EQ(refusal("shell", {b, {top}, 0}), "El grosor debe ser distinto de cero.");
-  EXPECT_EQ(refusal("shell", {b, {0, 1, 2, 3, 4, 5}, 1}), "No se pueden quitar todas las caras del sólido.");
-  EXPECT_EQ(refusal("shell", {b, {9}, 1}), "Una de las caras designadas ya no existe en el sólido.");
+  EXPECT_EQ(refusal("shell", {b, {0, 1, 2, 3, 4, 5}, 1}),
+            "No se pueden quitar todas las caras del sólido.");
+  EXPECT_EQ(refusal("shell", {b, {9}, 1}),
+            "Una de las caras designadas ya no existe en el sólido.");
   EXPECT_EQ(refusal("shell", {b, Json::array(), 6}),
             "No se puede vaciar con ese grosor: pruebe con uno menor (o quite otras caras).");
 }
@@ -51,9 +54,12 @@ TEST(Faces, TaperASide) {
   const Json neutral = {{"origin", pt(0, 0, 0)}, {"normal", pt(0, 0, 1)}};
   const Json r = check(run("taper", {b, {side}, 5, pt(0, 0, 1), neutral}));
   EXPECT_TRUE(r["valid"].get<bool>());
-  EXPECT_NEAR(std::abs(r["volume"].get<double>() - 1000), 0.5 * 10 * 10 * 10 * std::tan(5 * M_PI / 180), 1e-6);
-  EXPECT_EQ(refusal("taper", {b, {side}, 89, pt(0, 0, 1), neutral}), "El ángulo debe estar entre −89° y 89° y no ser cero.");
-  EXPECT_EQ(refusal("taper", {b, Json::array(), 5, pt(0, 0, 1), neutral}), "No hay caras que inclinar.");
+  EXPECT_NEAR(std::abs(r["volume"].get<double>() - 1000),
+              0.5 * 10 * 10 * 10 * std::tan(5 * M_PI / 180), 1e-6);
+  EXPECT_EQ(refusal("taper", {b, {side}, 89, pt(0, 0, 1), neutral}),
+            "El ángulo debe estar entre −89° y 89° y no ser cero.");
+  EXPECT_EQ(refusal("taper", {b, Json::array(), 5, pt(0, 0, 1), neutral}),
+            "No hay caras que inclinar.");
 }
 
 TEST(Faces, DeleteTheWallsOfABlindHoleTakesItsBottom) {
@@ -65,7 +71,8 @@ TEST(Faces, DeleteTheWallsOfABlindHoleTakesItsBottom) {
   EXPECT_NEAR(check(r["brep"])["volume"].get<double>(), 1000, 1e-6);
   const int top = faceHit(box(10, 10, 10), pt(5, 5, 20), pt(0, 0, -1));
   EXPECT_EQ(refusal("deleteFaces", {box(10, 10, 10), {top}}),
-            "No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas las caras del "
+            "No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas "
+            "las caras del "
             "agujero, del saliente o del redondeo.");
   EXPECT_EQ(refusal("deleteFaces", {d, Json::array()}), "No hay caras designadas.");
 }
@@ -95,9 +102,11 @@ TEST(Faces, ImprintSplitsTheTopFace) {
   EXPECT_EQ(check(run("imprint", {b, across, Json::array()}))["faces"], 7);
   const Json away = Json::array({line(pt(50, 0, 10), pt(50, 10, 10))});
   EXPECT_EQ(refusal("imprint", {b, away, Json::array()}),
-            "El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla o cerrarse en ella.");
+            "El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla "
+            "o cerrarse en ella.");
   const std::string face = run("region", {rectangle(0, 0, 1, 1), pt(0, 0, 1)});
-  EXPECT_EQ(refusal("imprint", {face, across, Json::array()}), "Solo se puede estampar en sólidos 3D.");
+  EXPECT_EQ(refusal("imprint", {face, across, Json::array()}),
+            "Solo se puede estampar en sólidos 3D.");
 }
 
 TEST(Faces, SeparateAndClean) {

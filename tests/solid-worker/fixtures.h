@@ -10,9 +10,13 @@
 namespace tessaro::solid::testing {
 
 // Arguments written as a braced list of one element may arrive as that element itself.
-inline Json listOf(const Json& args) { return args.is_array() ? args : Json::array({args}); }
+inline Json listOf(const Json& args) {
+  return args.is_array() ? args : Json::array({args});
+}
 
-inline Json run(const std::string& method, const Json& args) { return runOperation(method, listOf(args)); }
+inline Json run(const std::string& method, const Json& args) {
+  return runOperation(method, listOf(args));
+}
 
 inline std::string box(double dx, double dy, double dz) {
   return run("primitive", {{{"type", "box"}, {"dx", dx}, {"dy", dy}, {"dz", dz}}});
@@ -31,7 +35,9 @@ inline Json placed(const std::string& brep, double x = 0, double y = 0, double z
   return {{"brep", brep}, {"m", moved(x, y, z)}};
 }
 
-inline Json check(const std::string& brep) { return run("check", {brep}); }
+inline Json check(const std::string& brep) {
+  return run("check", {brep});
+}
 
 // The refusal message of an operation, or "" when it did not refuse.
 inline std::string refusal(const std::string& method, const Json& args) {
@@ -43,9 +49,13 @@ inline std::string refusal(const std::string& method, const Json& args) {
   return "";
 }
 
-inline Json pt(double x, double y, double z) { return Json::array({x, y, z}); }
+inline Json pt(double x, double y, double z) {
+  return Json::array({x, y, z});
+}
 
-inline Json line(Json a, Json b) { return {{"type", "line"}, {"a", a}, {"b", b}}; }
+inline Json line(Json a, Json b) {
+  return {{"type", "line"}, {"a", a}, {"b", b}};
+}
 
 // A closed rectangle in the XY plane at height z.
 inline Json rectangle(double x0, double y0, double x1, double y1, double z = 0) {

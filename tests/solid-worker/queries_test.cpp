@@ -35,7 +35,8 @@ TEST(Query, FaceAtPicksTheNearestFaceAlongTheRay) {
   EXPECT_EQ(top["outline"].size(), 4u);
   EXPECT_TRUE(run("faceAt", {b, {{"origin", pt(50, 5, 20)}, {"dir", pt(0, 0, -1)}}}).is_null());
   // A curved face: the hit is refined onto the exact cylinder.
-  const Json side = run("faceAt", {cylinder(2, 4), {{"origin", pt(10, 0.3, 1)}, {"dir", pt(-1, 0, 0)}}});
+  const Json side =
+      run("faceAt", {cylinder(2, 4), {{"origin", pt(10, 0.3, 1)}, {"dir", pt(-1, 0, 0)}}});
   EXPECT_FALSE(side["planar"].get<bool>());
   EXPECT_NEAR(side["t"].get<double>(), 10 - std::sqrt(4 - 0.09), 1e-9);
   EXPECT_GT(side["normal"][0].get<double>(), 0.9);
@@ -47,12 +48,16 @@ TEST(Query, EdgesAsCurves) {
   for (const Json& e : all) circles += e["type"] == "circle";
   EXPECT_EQ(circles, 2);
   for (const Json& e : all)
-    if (e["type"] == "circle") EXPECT_GE(e["normal"][2].get<double>(), 0);
+    if (e["type"] == "circle") {
+      EXPECT_GE(e["normal"][2].get<double>(), 0);
+    }
   // A region keeps its boundary (its edges are all free).
   EXPECT_EQ(run("edges", {run("region", {rectangle(0, 0, 1, 1), pt(0, 0, 1)})}).size(), 4u);
   EXPECT_EQ(run("edges", {box(1, 1, 1), {{"faces", {0}}}}).size(), 4u);
-  EXPECT_EQ(refusal("edges", {box(1, 1, 1), {{"edges", {12}}}}), "Una de las aristas designadas ya no existe en el sólido.");
-  EXPECT_EQ(refusal("edges", {box(1, 1, 1), {{"faces", {6}}}}), "Una de las caras designadas ya no existe en el sólido.");
+  EXPECT_EQ(refusal("edges", {box(1, 1, 1), {{"edges", {12}}}}),
+            "Una de las aristas designadas ya no existe en el sólido.");
+  EXPECT_EQ(refusal("edges", {box(1, 1, 1), {{"faces", {6}}}}),
+            "Una de las caras designadas ya no existe en el sólido.");
 }
 
 TEST(Query, EdgeLoopsGiveTheWiresOfBothFaces) {
@@ -87,7 +92,8 @@ TEST(Query, OffsetFaceOutline) {
   int arcs = 0;
   for (const Json& c : rounded[0]) arcs += c["type"] == "arc";
   EXPECT_EQ(arcs, 4);
-  EXPECT_EQ(refusal("offsetFace", {b, top, -6, false}), "Con esa distancia no queda ningún contorno: pruebe con una menor.");
+  EXPECT_EQ(refusal("offsetFace", {b, top, -6, false}),
+            "Con esa distancia no queda ningún contorno: pruebe con una menor.");
 }
 
 TEST(Query, AreaAtFindsTheEnclosedPiece) {

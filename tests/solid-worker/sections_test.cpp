@@ -32,23 +32,28 @@ TEST(Section, FacesOfEachItemMovedToThePlaneOrigin) {
 TEST(Section, ProjectDropsHiddenLinesUnderVisibleOnes) {
   // A box seen from the front: its outline only; the hidden back edges coincide with
   // visible ones and are dropped.
-  const Json r = run("project", {Json::array({placed(box(10, 10, 10))}), {{"dir", pt(0, 1, 0)}, {"xAxis", pt(1, 0, 0)}},
+  const Json r = run("project", {Json::array({placed(box(10, 10, 10))}),
+                                 {{"dir", pt(0, 1, 0)}, {"xAxis", pt(1, 0, 0)}},
                                  Json::object()});
   int visible = 0, hidden = 0;
   for (const Json& c : r) (c["visible"].get<bool>() ? visible : hidden)++;
   EXPECT_EQ(hidden, 0);
   EXPECT_GE(visible, 4);
   // A hole drilled from behind shows as hidden lines.
-  const std::string d = run("boolean", {"subtract", box(10, 10, 10), Json::array({placed(cylinder(2, 20), 5, 5, -5)})});
-  const Json top = run("project", {Json::array({placed(d)}), {{"dir", pt(0, 1, 0)}, {"xAxis", pt(1, 0, 0)}},
-                                   Json::object()});
+  const std::string d = run(
+      "boolean", {"subtract", box(10, 10, 10), Json::array({placed(cylinder(2, 20), 5, 5, -5)})});
+  const Json top = run(
+      "project",
+      {Json::array({placed(d)}), {{"dir", pt(0, 1, 0)}, {"xAxis", pt(1, 0, 0)}}, Json::object()});
   int hiddenLines = 0;
-  for (const Json& c : top) hiddenLines += !c["visible"].get<bool>() && c["curve"]["type"] == "line";
+  for (const Json& c : top)
+    hiddenLines += !c["visible"].get<bool>() && c["curve"]["type"] == "line";
   EXPECT_EQ(hiddenLines, 2);
 }
 
 TEST(Exchange, StepWrittenAndReadBack) {
-  const std::string step = run("exportStep", Json::array({Json::array({placed(box(10, 20, 30), 5, 5, 5)})}));
+  const std::string step =
+      run("exportStep", Json::array({Json::array({placed(box(10, 20, 30), 5, 5, 5)})}));
   EXPECT_NE(step.find("AUTOMOTIVE_DESIGN"), std::string::npos);
   const Json bodies = run("importStep", {step});
   ASSERT_EQ(bodies.size(), 1u);

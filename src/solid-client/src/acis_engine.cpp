@@ -4,7 +4,8 @@
 
 namespace tessaro {
 
-Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std::vector<std::string>& lines,
+Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine,
+                                                 const std::vector<std::string>& lines,
                                                  const std::string& dxfType) {
   AcisStep step;
   try {
@@ -17,14 +18,16 @@ Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std:
   return engine.importStep(step.step);
 }
 
-Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep, const Matrix4& m,
-                                                bool sheet, double relativeDeflection) {
-  return engine.request<std::vector<std::string>>("faceted", Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
-    FacetedAcisOptions options;
-    options.m = m;
-    options.sheet = sheet;
-    return facetedAcis(facetedFromJson(j), options);
-  });
+Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
+                                                const Matrix4& m, bool sheet,
+                                                double relativeDeflection) {
+  return engine.request<std::vector<std::string>>(
+      "faceted", Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
+        FacetedAcisOptions options;
+        options.m = m;
+        options.sheet = sheet;
+        return facetedAcis(facetedFromJson(j), options);
+      });
 }
 
 }  // namespace tessaro

@@ -12,23 +12,31 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(acisFaceted, {
-    {"El sólido no tiene caras.", "The solid has no faces."},
-    {"La malla del sólido no está cerrada (una arista tiene {n} caras).",
-     "The solid's mesh is not closed (an edge has {n} faces)."},
-    {"La malla del sólido tiene triángulos degenerados.", "The solid's mesh has degenerate triangles."},
-});
+TESSARO_TRANSLATIONS(acisFaceted,
+                     {
+                         {"El sólido no tiene caras.", "The solid has no faces."},
+                         {"La malla del sólido no está cerrada (una arista tiene {n} caras).",
+                          "The solid's mesh is not closed (an edge has {n} faces)."},
+                         {"La malla del sólido tiene triángulos degenerados.",
+                          "The solid's mesh has degenerate triangles."},
+                     });
 
 namespace {
 
 using V = std::array<double, 3>;
 
-V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V sub(const V& a, const V& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(const V& a, const V& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 V cross(const V& a, const V& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double len(const V& a) { return std::sqrt(dot(a, a)); }
+double len(const V& a) {
+  return std::sqrt(dot(a, a));
+}
 
 std::string satNumber(double v) {
   if (std::abs(v) < 1e-15) return "0";
@@ -37,7 +45,9 @@ std::string satNumber(double v) {
   return buf;
 }
 
-std::string satString(const std::string& s) { return "@" + std::to_string(s.size()) + " " + s; }
+std::string satString(const std::string& s) {
+  return "@" + std::to_string(s.size()) + " " + s;
+}
 
 std::string nowText() {
   const std::time_t now = std::time(nullptr);
@@ -49,7 +59,9 @@ std::string nowText() {
 }
 
 using Edge = std::pair<int, int>;  // directed, vertex indices
-Edge undirected(int a, int b) { return a < b ? Edge{a, b} : Edge{b, a}; }
+Edge undirected(int a, int b) {
+  return a < b ? Edge{a, b} : Edge{b, a};
+}
 
 struct Face {
   std::vector<int> triangles;
@@ -58,13 +70,15 @@ struct Face {
 };
 
 // Boundary loops of a set of triangles; false when they do not make a clean planar face.
-bool faceLoops(Face& face, const std::vector<std::array<int, 3>>& tris, const std::vector<int>& faceOf,
-               const std::map<Edge, std::vector<int>>& edgeTris, const std::vector<V>& pts, int me) {
+bool faceLoops(Face& face, const std::vector<std::array<int, 3>>& tris,
+               const std::vector<int>& faceOf, const std::map<Edge, std::vector<int>>& edgeTris,
+               const std::vector<V>& pts, int me) {
   std::map<int, int> nextOf;
   V sum{0, 0, 0};
   for (int t : face.triangles) {
     const auto& tr = tris[std::size_t(t)];
-    const V n = cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]), sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
+    const V n = cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]),
+                      sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
     for (int k = 0; k < 3; ++k) sum[k] += n[std::size_t(k)];
     for (int k = 0; k < 3; ++k) {
       const int a = tr[std::size_t(k)], b = tr[std::size_t((k + 1) % 3)];
@@ -129,17 +143,21 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   const auto& m = options.m;
   for (std::size_t i = 0; i < nv; ++i) {
     const V p = {mesh.positions[i * 3], mesh.positions[i * 3 + 1], mesh.positions[i * 3 + 2]};
-    const std::array<long long, 3> key = {std::llround(p[0] / grid), std::llround(p[1] / grid), std::llround(p[2] / grid)};
+    const std::array<long long, 3> key = {std::llround(p[0] / grid), std::llround(p[1] / grid),
+                                          std::llround(p[2] / grid)};
     const auto [it, fresh] = weld.emplace(key, int(pts.size()));
     if (fresh)
-      pts.push_back({m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+      pts.push_back({m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                     m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                      m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]});
     remap[i] = it->second;
   }
-  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) + m[8] * (m[1] * m[6] - m[5] * m[2]);
+  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                     m[8] * (m[1] * m[6] - m[5] * m[2]);
   std::vector<std::array<int, 3>> tris;
   for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-    std::array<int, 3> t = {remap.at(mesh.indices[i]), remap.at(mesh.indices[i + 1]), remap.at(mesh.indices[i + 2])};
+    std::array<int, 3> t = {remap.at(mesh.indices[i]), remap.at(mesh.indices[i + 1]),
+                            remap.at(mesh.indices[i + 2])};
     if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
     if (det < 0) std::swap(t[1], t[2]);
     tris.push_back(t);
@@ -149,19 +167,24 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   // 2. Closure.
   std::map<Edge, std::vector<int>> edgeTris;
   for (std::size_t i = 0; i < tris.size(); ++i)
-    for (int k = 0; k < 3; ++k) edgeTris[undirected(tris[i][std::size_t(k)], tris[i][std::size_t((k + 1) % 3)])].push_back(int(i));
+    for (int k = 0; k < 3; ++k)
+      edgeTris[undirected(tris[i][std::size_t(k)], tris[i][std::size_t((k + 1) % 3)])].push_back(
+          int(i));
   for (const auto& [e, list] : edgeTris)
     if (list.size() > 2 || (list.size() == 1 && !options.sheet))
-      throw AcisMeshError(t("La malla del sólido no está cerrada (una arista tiene {n} caras).", {{"n", int(list.size())}}));
+      throw AcisMeshError(t("La malla del sólido no está cerrada (una arista tiene {n} caras).",
+                            {{"n", int(list.size())}}));
 
   // 3. Planar faces by flooding.
   V plo = pts[0], phi = pts[0];
   for (const V& p : pts)
-    for (std::size_t k = 0; k < 3; ++k) plo[k] = std::min(plo[k], p[k]), phi[k] = std::max(phi[k], p[k]);
+    for (std::size_t k = 0; k < 3; ++k)
+      plo[k] = std::min(plo[k], p[k]), phi[k] = std::max(phi[k], p[k]);
   const double size = std::max({phi[0] - plo[0], phi[1] - plo[1], phi[2] - plo[2], 1e-300});
   auto normalOf = [&](int t) {
     const auto& tr = tris[std::size_t(t)];
-    return cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]), sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
+    return cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]),
+                 sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
   };
   std::vector<int> faceOf(tris.size(), -1);
   std::vector<Face> faces;
@@ -190,7 +213,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
           if (!degenerate && dot(n, unit) < nl * (1 - 1e-9)) continue;
           bool onPlane = true;
           for (int v : tris[std::size_t(o)])
-            if (std::abs(dot(sub(pts[std::size_t(v)], origin), unit)) > size * 1e-6) onPlane = false;
+            if (std::abs(dot(sub(pts[std::size_t(v)], origin), unit)) > size * 1e-6)
+              onPlane = false;
           if (!onPlane) continue;
           faceOf[std::size_t(o)] = me;
           stack.push_back(o);
@@ -221,10 +245,13 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   }
 
   // 4. Bodies: faces joined through shared edges.
-  std::map<Edge, std::vector<std::pair<int, int>>> coedgesOf;  // undirected edge -> (face, directed start)
+  std::map<Edge, std::vector<std::pair<int, int>>>
+      coedgesOf;  // undirected edge -> (face, directed start)
   std::vector<int> parent(finalFaces.size());
   std::iota(parent.begin(), parent.end(), 0);
-  std::function<int(int)> root = [&](int x) { return parent[std::size_t(x)] == x ? x : parent[std::size_t(x)] = root(parent[std::size_t(x)]); };
+  std::function<int(int)> root = [&](int x) {
+    return parent[std::size_t(x)] == x ? x : parent[std::size_t(x)] = root(parent[std::size_t(x)]);
+  };
   for (std::size_t f = 0; f < finalFaces.size(); ++f)
     for (const auto& loop : finalFaces[f].loops)
       for (std::size_t i = 0; i < loop.size(); ++i) {
@@ -232,7 +259,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
         for (const auto& [g, start] : list) parent[std::size_t(root(g))] = root(int(f));
         list.push_back({int(f), loop[i]});
         if (list.size() > 2)
-          throw AcisMeshError(t("La malla del sólido no está cerrada (una arista tiene {n} caras).", {{"n", int(list.size())}}));
+          throw AcisMeshError(t("La malla del sólido no está cerrada (una arista tiene {n} caras).",
+                                {{"n", int(list.size())}}));
       }
   std::map<int, std::vector<int>> components;
   for (std::size_t f = 0; f < finalFaces.size(); ++f) components[root(int(f))].push_back(int(f));
@@ -241,7 +269,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   // loop the loop and its coedges; per edge: edge and curve; per vertex: vertex and point.
   int next = 1;
   std::vector<std::pair<int, int>> lumpShell;
-  for (std::size_t c = 0; c < components.size(); ++c) lumpShell.push_back({next, next + 1}), next += 2;
+  for (std::size_t c = 0; c < components.size(); ++c)
+    lumpShell.push_back({next, next + 1}), next += 2;
   struct FaceIds {
     int face, surface;
     std::vector<int> loops;
@@ -259,7 +288,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     }
   }
   std::map<Edge, int> edgeIds;
-  std::map<Edge, std::pair<int, int>> edgeFirst;  // undirected -> directed (start, end) of its first coedge
+  std::map<Edge, std::pair<int, int>>
+      edgeFirst;  // undirected -> directed (start, end) of its first coedge
   std::map<Edge, std::vector<int>> edgeCoedges;
   for (std::size_t f = 0; f < finalFaces.size(); ++f)
     for (std::size_t l = 0; l < finalFaces[f].loops.size(); ++l) {
@@ -294,30 +324,35 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     const auto [lump, shell] = lumpShell[c];
     const int nextLump = c + 1 < lumpShell.size() ? lumpShell[c + 1].first : -1;
     records[std::size_t(lump)] = "lump" + lead + " " + P(nextLump) + " " + P(shell) + " $0 #";
-    records[std::size_t(shell)] = "shell" + lead + " $-1 $-1 " + P(ids[std::size_t(members[0])].face) + " $-1 " + P(lump) + " #";
+    records[std::size_t(shell)] = "shell" + lead + " $-1 $-1 " +
+                                  P(ids[std::size_t(members[0])].face) + " $-1 " + P(lump) + " #";
     for (std::size_t k = 0; k < members.size(); ++k) {
       const int f = members[k];
       const FaceIds& fi = ids[std::size_t(f)];
       const Face& face = finalFaces[std::size_t(f)];
       const int nextFace = k + 1 < members.size() ? ids[std::size_t(members[k + 1])].face : -1;
-      records[std::size_t(fi.face)] = "face" + lead + " " + P(nextFace) + " " + P(fi.loops[0]) + " " + P(shell) +
-                                      " $-1 " + P(fi.surface) + (options.sheet ? " forward double out #" : " forward single #");
+      records[std::size_t(fi.face)] =
+          "face" + lead + " " + P(nextFace) + " " + P(fi.loops[0]) + " " + P(shell) + " $-1 " +
+          P(fi.surface) + (options.sheet ? " forward double out #" : " forward single #");
       // Plane: root at the first loop vertex, U along the first edge made perpendicular.
       const V& r0 = pts[std::size_t(face.loops[0][0])];
       V u = sub(pts[std::size_t(face.loops[0][1])], r0);
       const double along = dot(u, face.normal);
-      u = {u[0] - along * face.normal[0], u[1] - along * face.normal[1], u[2] - along * face.normal[2]};
+      u = {u[0] - along * face.normal[0], u[1] - along * face.normal[1],
+           u[2] - along * face.normal[2]};
       const double ul = len(u);
       if (ul > 0) u = {u[0] / ul, u[1] / ul, u[2] / ul};
-      records[std::size_t(fi.surface)] = "plane-surface" + lead + " " + satNumber(r0[0]) + " " + satNumber(r0[1]) + " " +
-                                         satNumber(r0[2]) + " " + satNumber(face.normal[0]) + " " + satNumber(face.normal[1]) +
-                                         " " + satNumber(face.normal[2]) + " " + satNumber(u[0]) + " " + satNumber(u[1]) +
-                                         " " + satNumber(u[2]) + " forward_v I I I I #";
+      records[std::size_t(fi.surface)] =
+          "plane-surface" + lead + " " + satNumber(r0[0]) + " " + satNumber(r0[1]) + " " +
+          satNumber(r0[2]) + " " + satNumber(face.normal[0]) + " " + satNumber(face.normal[1]) +
+          " " + satNumber(face.normal[2]) + " " + satNumber(u[0]) + " " + satNumber(u[1]) + " " +
+          satNumber(u[2]) + " forward_v I I I I #";
       for (std::size_t l = 0; l < face.loops.size(); ++l) {
         const auto& loop = face.loops[l];
         const auto& co = fi.coedges[l];
         const int nextLoop = l + 1 < face.loops.size() ? fi.loops[l + 1] : -1;
-        records[std::size_t(fi.loops[l])] = "loop" + lead + " " + P(nextLoop) + " " + P(co[0]) + " " + P(fi.face) + " #";
+        records[std::size_t(fi.loops[l])] =
+            "loop" + lead + " " + P(nextLoop) + " " + P(co[0]) + " " + P(fi.face) + " #";
         for (std::size_t i = 0; i < loop.size(); ++i) {
           const int a = loop[i], b = loop[(i + 1) % loop.size()];
           const Edge e = undirected(a, b);
@@ -325,9 +360,10 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
           for (int other : edgeCoedges[e])
             if (other != co[i]) partner = other;
           const bool forward = edgeFirst[e].first == a;
-          records[std::size_t(co[i])] = "coedge" + lead + " " + P(co[(i + 1) % co.size()]) + " " +
-                                        P(co[(i + co.size() - 1) % co.size()]) + " " + P(partner) + " " + P(edgeIds[e]) +
-                                        (forward ? " forward " : " reversed ") + P(fi.loops[l]) + " $-1 #";
+          records[std::size_t(co[i])] =
+              "coedge" + lead + " " + P(co[(i + 1) % co.size()]) + " " +
+              P(co[(i + co.size() - 1) % co.size()]) + " " + P(partner) + " " + P(edgeIds[e]) +
+              (forward ? " forward " : " reversed ") + P(fi.loops[l]) + " $-1 #";
         }
       }
     }
@@ -337,16 +373,19 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     const auto [a, b] = edgeFirst[e];
     const V pa = pts[std::size_t(a)], d = sub(pts[std::size_t(b)], pa);
     const double l = len(d);
-    records[std::size_t(id)] = "edge" + lead + " " + P(vertexIds[a]) + " 0 " + P(vertexIds[b]) + " " + satNumber(l) + " " +
-                               P(edgeCoedges[e][0]) + " " + P(id + 1) + " forward @7 unknown #";
-    records[std::size_t(id + 1)] = "straight-curve" + lead + " " + satNumber(pa[0]) + " " + satNumber(pa[1]) + " " +
-                                   satNumber(pa[2]) + " " + satNumber(d[0] / l) + " " + satNumber(d[1] / l) + " " +
+    records[std::size_t(id)] = "edge" + lead + " " + P(vertexIds[a]) + " 0 " + P(vertexIds[b]) +
+                               " " + satNumber(l) + " " + P(edgeCoedges[e][0]) + " " + P(id + 1) +
+                               " forward @7 unknown #";
+    records[std::size_t(id + 1)] = "straight-curve" + lead + " " + satNumber(pa[0]) + " " +
+                                   satNumber(pa[1]) + " " + satNumber(pa[2]) + " " +
+                                   satNumber(d[0] / l) + " " + satNumber(d[1] / l) + " " +
                                    satNumber(d[2] / l) + " I I #";
   }
   for (const auto& [v, id] : vertexIds) {
     const V& p = pts[std::size_t(v)];
     records[std::size_t(id)] = "vertex" + lead + " " + P(vertexEdge[v]) + " " + P(id + 1) + " #";
-    records[std::size_t(id + 1)] = "point" + lead + " " + satNumber(p[0]) + " " + satNumber(p[1]) + " " + satNumber(p[2]) + " #";
+    records[std::size_t(id + 1)] = "point" + lead + " " + satNumber(p[0]) + " " + satNumber(p[1]) +
+                                   " " + satNumber(p[2]) + " #";
   }
 
   std::vector<std::string> lines;

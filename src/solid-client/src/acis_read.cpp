@@ -8,12 +8,17 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(acisRead, {
-    {"Los datos ACIS binarios tienen un valor desconocido (0x{hex}).", "The binary ACIS data has an unknown value (0x{hex})."},
-    {"Los datos ACIS binarios están incompletos.", "The binary ACIS data is incomplete."},
-    {"Los datos ACIS binarios no terminan donde deben.", "The binary ACIS data does not end where it should."},
-    {"Los datos ACIS binarios no tienen la firma de SAB.", "The binary ACIS data does not have the SAB signature."},
-});
+TESSARO_TRANSLATIONS(acisRead,
+                     {
+                         {"Los datos ACIS binarios tienen un valor desconocido (0x{hex}).",
+                          "The binary ACIS data has an unknown value (0x{hex})."},
+                         {"Los datos ACIS binarios están incompletos.",
+                          "The binary ACIS data is incomplete."},
+                         {"Los datos ACIS binarios no terminan donde deben.",
+                          "The binary ACIS data does not end where it should."},
+                         {"Los datos ACIS binarios no tienen la firma de SAB.",
+                          "The binary ACIS data does not have the SAB signature."},
+                     });
 
 namespace {
 
@@ -28,7 +33,8 @@ AcisToken token(Kind k) {
 bool finiteNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   const char c = s[0];
-  if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')) return false;
+  if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'))
+    return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end == s.c_str() + s.size() && std::isfinite(out);
@@ -104,7 +110,8 @@ AcisData parseSat(const std::vector<std::string>& lines) {
     if (text[i] == '@' && i + 1 < n && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
       std::size_t j = i + 1;
       std::size_t len = 0;
-      while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) len = len * 10 + std::size_t(text[j++] - '0');
+      while (j < n && std::isdigit(static_cast<unsigned char>(text[j])))
+        len = len * 10 + std::size_t(text[j++] - '0');
       if (j < n && text[j] == ' ') {
         ++j;
         words.push_back(text.substr(j, std::min(len, n - j)));
@@ -130,7 +137,8 @@ AcisData parseSat(const std::vector<std::string>& lines) {
 }
 
 bool isSab(const std::string& bytes) {
-  return bytes.compare(0, 15, "ACIS BinaryFile") == 0 || bytes.compare(0, 15, "ASM BinaryFile4") == 0;
+  return bytes.compare(0, 15, "ACIS BinaryFile") == 0 ||
+         bytes.compare(0, 15, "ASM BinaryFile4") == 0;
 }
 
 namespace {
@@ -249,7 +257,8 @@ AcisData parseSab(const std::string& bytes) {
       default: {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%x", tag);
-        throw AcisError(t("Los datos ACIS binarios tienen un valor desconocido (0x{hex}).", {{"hex", std::string(hex)}}));
+        throw AcisError(t("Los datos ACIS binarios tienen un valor desconocido (0x{hex}).",
+                          {{"hex", std::string(hex)}}));
       }
     }
   }

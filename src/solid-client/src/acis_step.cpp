@@ -10,42 +10,63 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(acisStep, {
-    {"Faltan datos en un objeto ACIS ({type}).", "Data is missing in an ACIS object ({type})."},
-    {"Datos ACIS inesperados en {type}.", "Unexpected ACIS data in {type}."},
-    {"Un puntero de los datos ACIS no lleva a ningún objeto.", "A pointer in the ACIS data leads to no object."},
-    {"Se esperaba {types} en los datos ACIS y hay {type}.", "{types} was expected in the ACIS data and there is {type}."},
-    {"Los datos ACIS no contienen ningún cuerpo.", "The ACIS data contains no body."},
-    {"La transformación de los datos ACIS no es válida.", "The transform of the ACIS data is not valid."},
-    {"Una dirección de los datos ACIS es nula.", "A direction in the ACIS data is zero."},
-    {"Los conos y cilindros elípticos de ACIS todavía no se convierten.",
-     "Elliptic ACIS cones and cylinders are not converted yet."},
-    {"Los toroides de ACIS sin agujero todavía no se convierten.", "ACIS tori without a hole are not converted yet."},
-    {"Las superficies spline de ACIS todavía no se convierten.", "ACIS spline surfaces are not converted yet."},
-    {"Las superficies de ACIS del tipo {type} todavía no se convierten.",
-     "ACIS surfaces of type {type} are not converted yet."},
-    {"Las curvas spline de ACIS todavía no se convierten.", "ACIS spline curves are not converted yet."},
-    {"Las curvas de ACIS del tipo {type} todavía no se convierten.", "ACIS curves of type {type} are not converted yet."},
-    {"Una cara de los datos ACIS no tiene superficie.", "A face of the ACIS data has no surface."},
-    {"Los datos ACIS no contienen caras.", "The ACIS data contains no faces."},
-    {"Los datos ACIS mezclan sólidos y superficies.", "The ACIS data mixes solids and surfaces."},
-    {"Los datos ACIS tienen un número no válido.", "The ACIS data has an invalid number."},
-    {" o ", " or "},
-});
+TESSARO_TRANSLATIONS(
+    acisStep,
+    {
+        {"Faltan datos en un objeto ACIS ({type}).", "Data is missing in an ACIS object ({type})."},
+        {"Datos ACIS inesperados en {type}.", "Unexpected ACIS data in {type}."},
+        {"Un puntero de los datos ACIS no lleva a ningún objeto.",
+         "A pointer in the ACIS data leads to no object."},
+        {"Se esperaba {types} en los datos ACIS y hay {type}.",
+         "{types} was expected in the ACIS data and there is {type}."},
+        {"Los datos ACIS no contienen ningún cuerpo.", "The ACIS data contains no body."},
+        {"La transformación de los datos ACIS no es válida.",
+         "The transform of the ACIS data is not valid."},
+        {"Una dirección de los datos ACIS es nula.", "A direction in the ACIS data is zero."},
+        {"Los conos y cilindros elípticos de ACIS todavía no se convierten.",
+         "Elliptic ACIS cones and cylinders are not converted yet."},
+        {"Los toroides de ACIS sin agujero todavía no se convierten.",
+         "ACIS tori without a hole are not converted yet."},
+        {"Las superficies spline de ACIS todavía no se convierten.",
+         "ACIS spline surfaces are not converted yet."},
+        {"Las superficies de ACIS del tipo {type} todavía no se convierten.",
+         "ACIS surfaces of type {type} are not converted yet."},
+        {"Las curvas spline de ACIS todavía no se convierten.",
+         "ACIS spline curves are not converted yet."},
+        {"Las curvas de ACIS del tipo {type} todavía no se convierten.",
+         "ACIS curves of type {type} are not converted yet."},
+        {"Una cara de los datos ACIS no tiene superficie.",
+         "A face of the ACIS data has no surface."},
+        {"Los datos ACIS no contienen caras.", "The ACIS data contains no faces."},
+        {"Los datos ACIS mezclan sólidos y superficies.",
+         "The ACIS data mixes solids and surfaces."},
+        {"Los datos ACIS tienen un número no válido.", "The ACIS data has an invalid number."},
+        {" o ", " or "},
+    });
 
 namespace {
 
 using Kind = AcisToken::Kind;
 using V = std::array<double, 3>;
 
-V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V plus(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V mul(const V& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V sub(const V& a, const V& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+V plus(const V& a, const V& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+V mul(const V& a, double s) {
+  return {a[0] * s, a[1] * s, a[2] * s};
+}
+double dot(const V& a, const V& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 V cross(const V& a, const V& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double len(const V& a) { return std::sqrt(dot(a, a)); }
+double len(const V& a) {
+  return std::sqrt(dot(a, a));
+}
 
 // Numbers with 16 significant digits, always with a decimal point.
 std::string stepNumber(double v) {
@@ -82,7 +103,8 @@ class Fields {
   }
   bool more() const { return i_ < rec_.tokens.size(); }
   const AcisToken& peek() const {
-    if (!more()) throw AcisError(t("Faltan datos en un objeto ACIS ({type}).", {{"type", rec_.type}}));
+    if (!more())
+      throw AcisError(t("Faltan datos en un objeto ACIS ({type}).", {{"type", rec_.type}}));
     return rec_.tokens[i_];
   }
   const AcisToken& next() {
@@ -90,7 +112,9 @@ class Fields {
     ++i_;
     return tk;
   }
-  [[noreturn]] void unexpected() const { throw AcisError(t("Datos ACIS inesperados en {type}.", {{"type", rec_.type}})); }
+  [[noreturn]] void unexpected() const {
+    throw AcisError(t("Datos ACIS inesperados en {type}.", {{"type", rec_.type}}));
+  }
   long ptr() {
     const AcisToken& tk = next();
     if (tk.k != Kind::Ptr) unexpected();
@@ -117,7 +141,9 @@ class Fields {
     unexpected();
   }
   // An optional flag: false when the record ends here.
-  bool optionalFlag(std::initializer_list<const char*> words) { return more() && peek().k != Kind::Ptr ? flag(words) : false; }
+  bool optionalFlag(std::initializer_list<const char*> words) {
+    return more() && peek().k != Kind::Ptr ? flag(words) : false;
+  }
   void bound() {
     const AcisToken& tk = next();
     if (tk.k == Kind::Str && tk.str == "I") return;
@@ -145,7 +171,8 @@ class Fields {
 
 bool typeMatches(const std::string& type, const std::string& want) {
   if (type == want) return true;
-  return type.size() > want.size() && type.compare(type.size() - want.size(), want.size(), want) == 0 &&
+  return type.size() > want.size() &&
+         type.compare(type.size() - want.size(), want.size(), want) == 0 &&
          type[type.size() - want.size() - 1] == '-';
 }
 
@@ -196,7 +223,8 @@ class Converter {
       for (const auto& sh : shells) {
         std::vector<int> faceIds;
         for (long f : sh) faceIds.push_back(face(f));
-        shellIds.push_back(add(std::string(allDouble ? "OPEN_SHELL" : "CLOSED_SHELL") + "(''," + list(faceIds) + ")"));
+        shellIds.push_back(add(std::string(allDouble ? "OPEN_SHELL" : "CLOSED_SHELL") + "(''," +
+                               list(faceIds) + ")"));
       }
       if (allDouble) {
         ++sheets;
@@ -216,9 +244,10 @@ class Converter {
     if (items.empty()) throw AcisError(t("Los datos ACIS no contienen caras."));
     if (solids && sheets) throw AcisError(t("Los datos ACIS mezclan sólidos y superficies."));
     context(name, items, sheets > 0);
-    std::string text =
-        "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ACIS'),'2;1');\nFILE_NAME(" + stepString(name) +
-        ",'',(''),(''),'Tessaro','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
+    std::string text = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ACIS'),'2;1');\nFILE_NAME(" +
+                       stepString(name) +
+                       ",'',(''),(''),'Tessaro','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 "
+                       "10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
     for (const auto& l : out_) text += l + "\n";
     text += "ENDSEC;\nEND-ISO-10303-21;\n";
     return {text, sheets ? "sheet" : "solid", int(items.size())};
@@ -236,7 +265,8 @@ class Converter {
       if (!names.empty()) names += t(" o ");
       names += want;
     }
-    throw AcisError(t("Se esperaba {types} en los datos ACIS y hay {type}.", {{"types", names}, {"type", r.type}}));
+    throw AcisError(t("Se esperaba {types} en los datos ACIS y hay {type}.",
+                      {{"types", names}, {"type", r.type}}));
   }
   Fields fields(const AcisRecord& r) { return Fields(d_, r); }
   Fields fields(long index) { return Fields(d_, d_.records.at(std::size_t(index))); }
@@ -264,7 +294,8 @@ class Converter {
     t_ = f.vec();
     s_ = f.more() && f.peek().k == Kind::Num ? f.num() : 1.0;
     const double det = dot(a_, cross(b_, c_));
-    if (!(std::abs(det) > 1e-12)) throw AcisError(t("La transformación de los datos ACIS no es válida."));
+    if (!(std::abs(det) > 1e-12))
+      throw AcisError(t("La transformación de los datos ACIS no es válida."));
     mirror_ = det < 0;
     lengthScale_ = std::abs(s_) * std::cbrt(std::abs(det));
   }
@@ -279,16 +310,18 @@ class Converter {
   double length(double l) const { return l * lengthScale_; }
 
   int cartesian(const V& p) {
-    return add("CARTESIAN_POINT(''," + std::string("(") + stepNumber(p[0]) + "," + stepNumber(p[1]) + "," +
-               stepNumber(p[2]) + "))");
+    return add("CARTESIAN_POINT(''," + std::string("(") + stepNumber(p[0]) + "," +
+               stepNumber(p[1]) + "," + stepNumber(p[2]) + "))");
   }
   int dir(const V& v) {
-    return add("DIRECTION('',(" + stepNumber(v[0]) + "," + stepNumber(v[1]) + "," + stepNumber(v[2]) + "))");
+    return add("DIRECTION('',(" + stepNumber(v[0]) + "," + stepNumber(v[1]) + "," +
+               stepNumber(v[2]) + "))");
   }
   // Placement from mapped values: origin, unit axis, reference direction.
   int placement(const V& origin, const V& axis, V refDir) {
     refDir = sub(refDir, mul(axis, dot(refDir, axis)));
-    if (len(refDir) < 1e-12) refDir = std::abs(axis[0]) > 0.9 ? cross(axis, {0, 1, 0}) : cross(axis, {1, 0, 0});
+    if (len(refDir) < 1e-12)
+      refDir = std::abs(axis[0]) > 0.9 ? cross(axis, {0, 1, 0}) : cross(axis, {1, 0, 0});
     refDir = mul(refDir, 1 / len(refDir));
     const int p = cartesian(origin), z = dir(axis), x = dir(refDir);
     return add("AXIS2_PLACEMENT_3D(''," + ref(p) + "," + ref(z) + "," + ref(x) + ")");
@@ -317,36 +350,42 @@ class Converter {
       f.bound();
       f.bound();
       const double sine = f.num(), cosine = f.num();
-      if (std::abs(ratio - 1) > 1e-12) throw AcisError(t("Los conos y cilindros elípticos de ACIS todavía no se convierten."));
+      if (std::abs(ratio - 1) > 1e-12)
+        throw AcisError(t("Los conos y cilindros elípticos de ACIS todavía no se convierten."));
       const V c = point(centre), ax = direction(axis), mj = linear(major);
       const double radius = length(len(major));
       if (sine == 0) {
-        s.id = add("CYLINDRICAL_SURFACE(''," + ref(placement(c, ax, mj)) + "," + stepNumber(radius) + ")");
+        s.id = add("CYLINDRICAL_SURFACE(''," + ref(placement(c, ax, mj)) + "," +
+                   stepNumber(radius) + ")");
       } else {
         const V a2 = sine * cosine > 0 ? ax : mul(ax, -1);
-        s.id = add("CONICAL_SURFACE(''," + ref(placement(c, a2, mj)) + "," + stepNumber(radius) + "," +
-                   stepNumber(std::atan2(std::abs(sine), std::abs(cosine))) + ")");
+        s.id = add("CONICAL_SURFACE(''," + ref(placement(c, a2, mj)) + "," + stepNumber(radius) +
+                   "," + stepNumber(std::atan2(std::abs(sine), std::abs(cosine))) + ")");
       }
       s.reversed = cosine < 0;
     } else if (r.type == "sphere-surface") {
       const V centre = f.vec();
       const double radius = f.num();
       const V u = f.vec(), pole = f.vec();
-      s.id = add("SPHERICAL_SURFACE(''," + ref(placement(point(centre), direction(pole), linear(u))) + "," +
-                 stepNumber(length(std::abs(radius))) + ")");
+      s.id =
+          add("SPHERICAL_SURFACE(''," + ref(placement(point(centre), direction(pole), linear(u))) +
+              "," + stepNumber(length(std::abs(radius))) + ")");
       s.reversed = radius < 0;
     } else if (r.type == "torus-surface") {
       const V centre = f.vec(), axis = f.vec();
       const double major = f.num(), minor = f.num();
       const V u = f.vec();
-      if (std::abs(minor) >= std::abs(major)) throw AcisError(t("Los toroides de ACIS sin agujero todavía no se convierten."));
-      s.id = add("TOROIDAL_SURFACE(''," + ref(placement(point(centre), direction(axis), linear(u))) + "," +
-                 stepNumber(length(std::abs(major))) + "," + stepNumber(length(std::abs(minor))) + ")");
+      if (std::abs(minor) >= std::abs(major))
+        throw AcisError(t("Los toroides de ACIS sin agujero todavía no se convierten."));
+      s.id = add(
+          "TOROIDAL_SURFACE(''," + ref(placement(point(centre), direction(axis), linear(u))) + "," +
+          stepNumber(length(std::abs(major))) + "," + stepNumber(length(std::abs(minor))) + ")");
       s.reversed = minor < 0;
     } else if (r.type == "spline-surface") {
       throw AcisError(t("Las superficies spline de ACIS todavía no se convierten."));
     } else {
-      throw AcisError(t("Las superficies de ACIS del tipo {type} todavía no se convierten.", {{"type", r.type}}));
+      throw AcisError(t("Las superficies de ACIS del tipo {type} todavía no se convierten.",
+                        {{"type", r.type}}));
     }
     surfaces_[index] = s;
     return s;
@@ -372,15 +411,17 @@ class Converter {
       if (std::abs(ratio - 1) <= 1e-12) {
         id = add("CIRCLE(''," + ref(placement(point(c), n, mj)) + "," + stepNumber(R) + ")");
       } else if (ratio < 1) {
-        id = add("ELLIPSE(''," + ref(placement(point(c), n, mj)) + "," + stepNumber(R) + "," + stepNumber(ratio * R) + ")");
+        id = add("ELLIPSE(''," + ref(placement(point(c), n, mj)) + "," + stepNumber(R) + "," +
+                 stepNumber(ratio * R) + ")");
       } else {
-        id = add("ELLIPSE(''," + ref(placement(point(c), n, cross(n, mj))) + "," + stepNumber(ratio * R) + "," +
-                 stepNumber(R) + ")");
+        id = add("ELLIPSE(''," + ref(placement(point(c), n, cross(n, mj))) + "," +
+                 stepNumber(ratio * R) + "," + stepNumber(R) + ")");
       }
     } else if (r.type == "intcurve-curve") {
       throw AcisError(t("Las curvas spline de ACIS todavía no se convierten."));
     } else {
-      throw AcisError(t("Las curvas de ACIS del tipo {type} todavía no se convierten.", {{"type", r.type}}));
+      throw AcisError(
+          t("Las curvas de ACIS del tipo {type} todavía no se convierten.", {{"type", r.type}}));
     }
     curves_[index] = id;
     return id;
@@ -397,7 +438,8 @@ class Converter {
       if (tk.k == Kind::Num) nums.push_back(tk.num);
       if (tk.k == Kind::Vec) nums.insert(nums.end(), tk.vec.begin(), tk.vec.end());
     }
-    if (nums.size() < 3) throw AcisError(t("Faltan datos en un objeto ACIS ({type}).", {{"type", p.type}}));
+    if (nums.size() < 3)
+      throw AcisError(t("Faltan datos en un objeto ACIS ({type}).", {{"type", p.type}}));
     const V xyz = {nums[nums.size() - 3], nums[nums.size() - 2], nums[nums.size() - 1]};
     const int id = add("VERTEX_POINT(''," + ref(cartesian(point(xyz))) + ")");
     vertices_[index] = id;
@@ -418,7 +460,8 @@ class Converter {
     int id = 0;
     if (c >= 0) {
       const int a = vertex(v0), b = vertex(v1), cu = curve(c);
-      id = add("EDGE_CURVE(''," + ref(a) + "," + ref(b) + "," + ref(cu) + "," + (reversed ? ".F." : ".T.") + ")");
+      id = add("EDGE_CURVE(''," + ref(a) + "," + ref(b) + "," + ref(cu) + "," +
+               (reversed ? ".F." : ".T.") + ")");
     }
     edges_[index] = id;
     return id;
@@ -457,7 +500,8 @@ class Converter {
         const long e = cf.ptr();
         const bool cReversed = cf.optionalFlag({"reversed"});
         if (const int id = edge(e))
-          oriented.push_back(add("ORIENTED_EDGE('',*,*," + ref(id) + "," + (cReversed ? ".F." : ".T.") + ")"));
+          oriented.push_back(
+              add("ORIENTED_EDGE('',*,*," + ref(id) + "," + (cReversed ? ".F." : ".T.") + ")"));
         c = cNext;
       }
       if (!oriented.empty()) {
@@ -466,7 +510,8 @@ class Converter {
       }
       l = next;
     }
-    return add("ADVANCED_FACE(''," + list(bounds) + "," + ref(s.id) + "," + (reversed == s.reversed ? ".T." : ".F.") + ")");
+    return add("ADVANCED_FACE(''," + list(bounds) + "," + ref(s.id) + "," +
+               (reversed == s.reversed ? ".T." : ".F.") + ")");
   }
 
   void collectFaces(long first, std::vector<long>& faces) {
@@ -495,14 +540,17 @@ class Converter {
 
   void context(const std::string& name, const std::vector<int>& items, bool sheet) {
     const int app = add("APPLICATION_CONTEXT('automotive design')");
-    add("APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000," + ref(app) + ")");
+    add("APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000," +
+        ref(app) + ")");
     const int len = add("(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.))");
     const int ang = add("(NAMED_UNIT(*)PLANE_ANGLE_UNIT()SI_UNIT($,.RADIAN.))");
     const int sol = add("(NAMED_UNIT(*)SI_UNIT($,.STERADIAN.)SOLID_ANGLE_UNIT())");
-    const int unc = add("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-06)," + ref(len) + ",'distance_accuracy_value','')");
-    const int ctx = add("(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((" + ref(unc) +
-                        "))GLOBAL_UNIT_ASSIGNED_CONTEXT((" + ref(len) + "," + ref(ang) + "," + ref(sol) +
-                        "))REPRESENTATION_CONTEXT('',''))");
+    const int unc = add("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-06)," + ref(len) +
+                        ",'distance_accuracy_value','')");
+    const int ctx =
+        add("(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((" + ref(unc) +
+            "))GLOBAL_UNIT_ASSIGNED_CONTEXT((" + ref(len) + "," + ref(ang) + "," + ref(sol) +
+            "))REPRESENTATION_CONTEXT('',''))");
     const bool saveMirror = mirror_;
     const int world = [&] {
       const int p = cartesian({0, 0, 0}), z = dir({0, 0, 1}), x = dir({1, 0, 0});
@@ -511,14 +559,17 @@ class Converter {
     mirror_ = saveMirror;
     std::vector<int> all{world};
     all.insert(all.end(), items.begin(), items.end());
-    const int rep = add(std::string(sheet ? "MANIFOLD_SURFACE_SHAPE_REPRESENTATION" : "ADVANCED_BREP_SHAPE_REPRESENTATION") +
+    const int rep = add(std::string(sheet ? "MANIFOLD_SURFACE_SHAPE_REPRESENTATION"
+                                          : "ADVANCED_BREP_SHAPE_REPRESENTATION") +
                         "(''," + list(all) + "," + ref(ctx) + ")");
     const int pctx = add("PRODUCT_CONTEXT(''," + ref(app) + ",'mechanical')");
-    const int product = add("PRODUCT(" + stepString(name) + "," + stepString(name) + ",''," + "(" + ref(pctx) + "))");
+    const int product = add("PRODUCT(" + stepString(name) + "," + stepString(name) + ",''," + "(" +
+                            ref(pctx) + "))");
     const int formation = add("PRODUCT_DEFINITION_FORMATION('',''," + ref(product) + ")");
     const int dctx = add("PRODUCT_DEFINITION_CONTEXT('part definition'," + ref(app) + ",'design')");
     const int def = add("PRODUCT_DEFINITION('design',''," + ref(formation) + "," + ref(dctx) + ")");
-    const int shape = add("PRODUCT_DEFINITION_SHAPE(''," + std::string("''") + "," + ref(def) + ")");
+    const int shape =
+        add("PRODUCT_DEFINITION_SHAPE(''," + std::string("''") + "," + ref(def) + ")");
     add("SHAPE_DEFINITION_REPRESENTATION(" + ref(shape) + "," + ref(rep) + ")");
   }
 
@@ -533,6 +584,8 @@ class Converter {
 
 }  // namespace
 
-AcisStep acisToStep(const AcisData& data, const std::string& name) { return Converter(data).run(name); }
+AcisStep acisToStep(const AcisData& data, const std::string& name) {
+  return Converter(data).run(name);
+}
 
 }  // namespace tessaro

@@ -24,158 +24,224 @@ namespace tessaro {
 
 // The engine's refusals are produced in the worker process and shown here, so their
 // English texts are registered with the client.
-TESSARO_TRANSLATIONS(solidClient, {
-    {"El motor 3D se ha cerrado.", "The 3D engine has been closed."},
-    {"El motor 3D no ha respondido en {n} minutos y se ha reiniciado.",
-     "The 3D engine did not answer in {n} minutes and has been restarted."},
-    {"El motor 3D está calculando… (Esc para cancelar)", "The 3D engine is computing… (Esc to cancel)"},
-    {"El motor 3D ha fallado ({error}); se reinicia para la próxima operación.",
-     "The 3D engine failed ({error}); it restarts for the next operation."},
-    {"El motor 3D se ha reiniciado tras un fallo.", "The 3D engine has restarted after a failure."},
-    {"El motor 3D se ha detenido: {message}.", "The 3D engine has stopped: {message}."},
-    {"error desconocido", "unknown error"},
-    {"no se ha podido iniciar {path}: {error}", "could not start {path}: {error}"},
-    {"el proceso ha terminado con la señal {n}", "the process ended with signal {n}"},
-    {"el proceso ha terminado con el código {n}", "the process ended with code {n}"},
-    {"la comunicación con el proceso se ha roto", "the connection to the process broke"},
-    {"El motor 3D no ha respondido a tiempo.", "The 3D engine did not answer in time."},
-});
+TESSARO_TRANSLATIONS(
+    solidClient,
+    {
+        {"El motor 3D se ha cerrado.", "The 3D engine has been closed."},
+        {"El motor 3D no ha respondido en {n} minutos y se ha reiniciado.",
+         "The 3D engine did not answer in {n} minutes and has been restarted."},
+        {"El motor 3D está calculando… (Esc para cancelar)",
+         "The 3D engine is computing… (Esc to cancel)"},
+        {"El motor 3D ha fallado ({error}); se reinicia para la próxima operación.",
+         "The 3D engine failed ({error}); it restarts for the next operation."},
+        {"El motor 3D se ha reiniciado tras un fallo.",
+         "The 3D engine has restarted after a failure."},
+        {"El motor 3D se ha detenido: {message}.", "The 3D engine has stopped: {message}."},
+        {"error desconocido", "unknown error"},
+        {"no se ha podido iniciar {path}: {error}", "could not start {path}: {error}"},
+        {"el proceso ha terminado con la señal {n}", "the process ended with signal {n}"},
+        {"el proceso ha terminado con el código {n}", "the process ended with code {n}"},
+        {"la comunicación con el proceso se ha roto", "the connection to the process broke"},
+        {"El motor 3D no ha respondido a tiempo.", "The 3D engine did not answer in time."},
+    });
 
-TESSARO_TRANSLATIONS(solidEngineRefusals, {
-    {"Las tres medidas del prisma deben ser distintas de cero.", "The three sizes of the box must be non-zero."},
-    {"El radio debe ser positivo y la altura distinta de cero.", "The radius must be positive and the height non-zero."},
-    {"El cono necesita una altura y dos radios distintos, uno de ellos positivo.",
-     "The cone needs a height and two different radii, one of them positive."},
-    {"El radio de la esfera debe ser positivo.", "The radius of the sphere must be positive."},
-    {"El radio del tubo debe ser positivo y menor que el del toroide.",
-     "The tube radius must be positive and smaller than the torus radius."},
-    {"Las tres medidas de la cuña deben ser distintas de cero.", "The three sizes of the wedge must be non-zero."},
-    {"La pirámide necesita de 3 a 32 lados.", "The pyramid needs 3 to 32 sides."},
-    {"La pirámide necesita un radio de base positivo y una altura.", "The pyramid needs a positive base radius and a height."},
-    {"El motor no ha podido construir un sólido válido con esas medidas.",
-     "The engine could not build a valid solid with those sizes."},
-    {"El contorno está vacío.", "The boundary is empty."},
-    {"El contorno no es cerrado: sus extremos no se tocan.", "The boundary is not closed: its ends do not meet."},
-    {"El contorno no es plano.", "The boundary is not planar."},
-    {"El contorno se corta a sí mismo o no encierra ningún área.",
-     "The boundary intersects itself or encloses no area."},
-    {"La altura de extrusión debe ser distinta de cero.", "The extrusion height must be non-zero."},
-    {"El ángulo de inclinación debe estar entre −90° y 90°.", "The taper angle must be between −90° and 90°."},
-    {"El motor no ha podido extruir el perfil con esa inclinación.",
-     "The engine could not extrude the profile with that taper."},
-    {"Con esa inclinación y esa altura los lados se cruzan: pruebe con un ángulo menor.",
-     "With that taper and height the sides cross: try a smaller angle."},
-    {"La extrusión sale mal formada y no se aplica.", "The extrusion comes out malformed and is not applied."},
-    {"El motor no ha podido calcular hasta dónde llega la extrusión.",
-     "The engine could not work out how far the extrusion reaches."},
-    {"Los dos puntos del eje deben ser distintos.", "The two axis points must be different."},
-    {"El ángulo de revolución debe estar entre −360° y 360°, sin ser 0.",
-     "The revolution angle must be between −360° and 360°, and not 0."},
-    {"No se puede revolucionar: el perfil cruza el eje o está en su mismo plano perpendicular.",
-     "Cannot revolve: the profile crosses the axis or lies in its perpendicular plane."},
-    {"No se puede revolucionar: el perfil cruza el eje.", "Cannot revolve: the profile crosses the axis."},
-    {"La trayectoria está vacía.", "The path is empty."},
-    {"El factor de escala debe ser positivo.", "The scale factor must be positive."},
-    {"La trayectoria no es continua: sus tramos no se tocan.", "The path is not continuous: its pieces do not meet."},
-    {"La trayectoria empieza en el plano del perfil: no hay nada que barrer. Pruebe con Alineación Sí.",
-     "The path starts in the profile's plane: there is nothing to sweep. Try Alignment Yes."},
-    {"El motor no ha podido barrer el perfil por esa trayectoria (¿se corta a sí mismo en una curva cerrada?).",
-     "The engine could not sweep the profile along that path (does it cross itself on a tight curve?)."},
-    {"El barrido sale mal formado: el perfil es demasiado grande para las curvas de la trayectoria.",
-     "The sweep comes out malformed: the profile is too large for the curves of the path."},
-    {"La torsión necesita una trayectoria sin esquinas: una línea, un arco o tramos tangentes.",
-     "Twisting needs a path without corners: a line, an arc or tangent pieces."},
-    {"La torsión no vale con una trayectoria cerrada.", "Twisting does not work with a closed path."},
-    {"El motor no ha podido hacer la operación con esos objetos.", "The engine could not do the operation with those objects."},
-    {"La operación ha dado un resultado mal formado y no se aplica.",
-     "The operation gave a malformed result and is not applied."},
-    {"Solo se pueden empalmar o achaflanar aristas de sólidos.", "Only edges of solids can be filleted or chamfered."},
-    {"Las aristas designadas ya no existen en el sólido.", "The selected edges no longer exist in the solid."},
-    {"El radio del empalme debe ser positivo.", "The fillet radius must be positive."},
-    {"No se puede empalmar con ese radio: es demasiado grande para las caras que tocan esas aristas.",
-     "Cannot fillet with that radius: it is too large for the faces touching those edges."},
-    {"El empalme sale mal formado: pruebe con un radio menor.", "The fillet comes out malformed: try a smaller radius."},
-    {"Las distancias del chaflán deben ser positivas.", "The chamfer distances must be positive."},
-    {"No se puede achaflanar con esas distancias: son demasiado grandes para las caras que tocan esas aristas.",
-     "Cannot chamfer with those distances: they are too large for the faces touching those edges."},
-    {"El chaflán sale mal formado: pruebe con distancias menores.", "The chamfer comes out malformed: try smaller distances."},
-    {"Los radios del empalme deben ser positivos (uno de los dos puede ser 0 en un extremo libre).",
-     "The fillet radii must be positive (one of them may be 0 at a free end)."},
-    {"No se puede empalmar con esos radios: alguno es demasiado grande, o dos aristas seguidas no coinciden en el "
-     "radio donde se tocan.",
-     "Cannot fillet with those radii: one is too large, or two consecutive edges do not agree on the radius where they "
-     "meet."},
-    {"El empalme sale mal formado: pruebe con radios menores.", "The fillet comes out malformed: try smaller radii."},
-    {"La distancia del chaflán debe ser positiva.", "The chamfer distance must be positive."},
-    {"El ángulo del chaflán va de más de 0 a menos de 90 grados.",
-     "The chamfer angle goes from more than 0 to less than 90 degrees."},
-    {"No se puede achaflanar así: la distancia es demasiado grande o el ángulo no cabe en esas caras.",
-     "Cannot chamfer like that: the distance is too large or the angle does not fit those faces."},
-    {"El chaflán sale mal formado: pruebe con una distancia menor.", "The chamfer comes out malformed: try a smaller distance."},
-    {"La arista designada ya no existe en el sólido.", "The selected edge no longer exists in the solid."},
-    {"La distancia debe ser distinta de cero.", "The distance must be non-zero."},
-    {"La cara designada ya no existe en el sólido.", "The selected face no longer exists in the solid."},
-    {"Solo se puede pulsar o tirar de caras planas.", "Only planar faces can be pushed or pulled."},
-    {"El motor no ha podido pulsar o tirar de esa cara.", "The engine could not push or pull that face."},
-    {"Con esa distancia no queda nada del sólido.", "With that distance nothing is left of the solid."},
-    {"El resultado sale mal formado y no se aplica.", "The result comes out malformed and is not applied."},
-    {"El grosor debe ser distinto de cero.", "The thickness must be non-zero."},
-    {"Una de las caras designadas ya no existe en el sólido.", "One of the selected faces no longer exists in the solid."},
-    {"No se pueden quitar todas las caras del sólido.", "Not all faces of the solid can be removed."},
-    {"No se puede vaciar con ese grosor: pruebe con uno menor (o quite otras caras).",
-     "Cannot shell with that thickness: try a smaller one (or remove other faces)."},
-    {"El vaciado sale mal formado: pruebe con un grosor menor.", "The shell comes out malformed: try a smaller thickness."},
-    {"No se puede vaciar con ese grosor: es demasiado para el tamaño del sólido.",
-     "Cannot shell with that thickness: it is too much for the size of the solid."},
-    {"El ángulo debe estar entre −89° y 89° y no ser cero.", "The angle must be between −89° and 89° and not zero."},
-    {"No hay caras que inclinar.", "There are no faces to taper."},
-    {"No se pueden inclinar esas caras con ese ángulo (solo caras planas, cilíndricas o cónicas, y no las que son "
-     "perpendiculares a la dirección).",
-     "Those faces cannot be tapered by that angle (only planar, cylindrical or conical faces, and not those "
-     "perpendicular to the direction)."},
-    {"La inclinación sale mal formada: pruebe con un ángulo menor.", "The taper comes out malformed: try a smaller angle."},
-    {"No hay caras designadas.", "No faces are selected."},
-    {"No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas las caras del agujero, "
-     "del saliente o del redondeo.",
-     "Those faces cannot be removed: their neighbours do not close the solid. Select all faces of the hole, the boss "
-     "or the round."},
-    {"No se puede desfasar tanto esa cara: pruebe con una distancia menor.",
-     "That face cannot be offset that far: try a smaller distance."},
-    {"El resultado sale mal formado y no se aplica: pruebe con una distancia menor.",
-     "The result comes out malformed and is not applied: try a smaller distance."},
-    {"Esas caras no forman un agujero ni un saliente que se pueda mover: elija todas sus caras (las paredes y el "
-     "fondo). Para alejar una cara plana use DESFASARCARAS o PULSARTIRAR.",
-     "Those faces do not form a hole or boss that can be moved: select all its faces (the walls and the bottom). To "
-     "move a planar face away use OFFSETFACES or PRESSPULL."},
-    {"El motor no ha podido mover esas caras ahí.", "The engine could not move those faces there."},
-    {"Ahí el saliente quedaría separado del sólido.", "There the boss would be separated from the solid."},
-    {"El sólido es de una sola pieza: no hay nada que separar.", "The solid is one piece: there is nothing to separate."},
-    {"Una de las aristas designadas ya no existe en el sólido.", "One of the selected edges no longer exists in the solid."},
-    {"Solo vale una cara plana.", "Only a planar face will do."},
-    {"Con esa distancia no queda ningún contorno: pruebe con una menor.",
-     "With that distance no boundary is left: try a smaller one."},
-    {"Solo se puede estampar en sólidos 3D.", "Only 3D solids can be imprinted."},
-    {"El motor no ha podido estampar ese objeto en el sólido.", "The engine could not imprint that object on the solid."},
-    {"El estampado sale mal formado y no se aplica.", "The imprint comes out malformed and is not applied."},
-    {"El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla o cerrarse en ella.",
-     "The object splits no face of the solid: it must lie on a face and cross it or close on it."},
-    {"La solevación necesita al menos dos secciones (una de ellas puede ser un punto).",
-     "The loft needs at least two sections (one of them may be a point)."},
-    {"Una de las secciones no es un contorno cerrado.", "One of the sections is not a closed boundary."},
-    {"El punto está en el plano de la sección: no hay punta que hacer.",
-     "The point lies in the plane of the section: there is no apex to make."},
-    {"El motor no ha podido solevar esas secciones (¿se cortan, o están en el mismo plano?).",
-     "The engine could not loft those sections (do they cross, or lie in the same plane?)."},
-    {"La solevación sale mal formada: compruebe el orden y la posición de las secciones.",
-     "The loft comes out malformed: check the order and position of the sections."},
-    {"El motor no ha podido cortar ese sólido por el plano.", "The engine could not cut that solid by the plane."},
-    {"El corte ha dado un resultado mal formado y no se aplica.", "The cut gave a malformed result and is not applied."},
-    {"El motor no ha podido calcular la sección de esos sólidos.", "The engine could not compute the section of those solids."},
-    {"El motor no ha podido calcular las líneas ocultas de esos objetos.",
-     "The engine could not compute the hidden lines of those objects."},
-    {"La región no tiene área.", "The region has no area."},
-    {"El archivo STEP no se ha podido leer.", "The STEP file could not be read."},
-});
+TESSARO_TRANSLATIONS(
+    solidEngineRefusals,
+    {
+        {"Las tres medidas del prisma deben ser distintas de cero.",
+         "The three sizes of the box must be non-zero."},
+        {"El radio debe ser positivo y la altura distinta de cero.",
+         "The radius must be positive and the height non-zero."},
+        {"El cono necesita una altura y dos radios distintos, uno de ellos positivo.",
+         "The cone needs a height and two different radii, one of them positive."},
+        {"El radio de la esfera debe ser positivo.", "The radius of the sphere must be positive."},
+        {"El radio del tubo debe ser positivo y menor que el del toroide.",
+         "The tube radius must be positive and smaller than the torus radius."},
+        {"Las tres medidas de la cuña deben ser distintas de cero.",
+         "The three sizes of the wedge must be non-zero."},
+        {"La pirámide necesita de 3 a 32 lados.", "The pyramid needs 3 to 32 sides."},
+        {"La pirámide necesita un radio de base positivo y una altura.",
+         "The pyramid needs a positive base radius and a height."},
+        {"El motor no ha podido construir un sólido válido con esas medidas.",
+         "The engine could not build a valid solid with those sizes."},
+        {"El contorno está vacío.", "The boundary is empty."},
+        {"El contorno no es cerrado: sus extremos no se tocan.",
+         "The boundary is not closed: its ends do not meet."},
+        {"El contorno no es plano.", "The boundary is not planar."},
+        {"El contorno se corta a sí mismo o no encierra ningún área.",
+         "The boundary intersects itself or encloses no area."},
+        {"La altura de extrusión debe ser distinta de cero.",
+         "The extrusion height must be non-zero."},
+        {"El ángulo de inclinación debe estar entre −90° y 90°.",
+         "The taper angle must be between −90° and 90°."},
+        {"El motor no ha podido extruir el perfil con esa inclinación.",
+         "The engine could not extrude the profile with that taper."},
+        {"Con esa inclinación y esa altura los lados se cruzan: pruebe con un ángulo menor.",
+         "With that taper and height the sides cross: try a smaller angle."},
+        {"La extrusión sale mal formada y no se aplica.",
+         "The extrusion comes out malformed and is not applied."},
+        {"El motor no ha podido calcular hasta dónde llega la extrusión.",
+         "The engine could not work out how far the extrusion reaches."},
+        {"Los dos puntos del eje deben ser distintos.", "The two axis points must be different."},
+        {"El ángulo de revolución debe estar entre −360° y 360°, sin ser 0.",
+         "The revolution angle must be between −360° and 360°, and not 0."},
+        {"No se puede revolucionar: el perfil cruza el eje o está en su mismo plano perpendicular.",
+         "Cannot revolve: the profile crosses the axis or lies in its perpendicular plane."},
+        {"No se puede revolucionar: el perfil cruza el eje.",
+         "Cannot revolve: the profile crosses the axis."},
+        {"La trayectoria está vacía.", "The path is empty."},
+        {"El factor de escala debe ser positivo.", "The scale factor must be positive."},
+        {"La trayectoria no es continua: sus tramos no se tocan.",
+         "The path is not continuous: its pieces do not meet."},
+        {"La trayectoria empieza en el plano del perfil: no hay nada que barrer. Pruebe con "
+         "Alineación Sí.",
+         "The path starts in the profile's plane: there is nothing to sweep. Try Alignment Yes."},
+        {"El motor no ha podido barrer el perfil por esa trayectoria (¿se corta a sí mismo en una "
+         "curva cerrada?).",
+         "The engine could not sweep the profile along that path (does it cross itself on a tight "
+         "curve?)."},
+        {"El barrido sale mal formado: el perfil es demasiado grande para las curvas de la "
+         "trayectoria.",
+         "The sweep comes out malformed: the profile is too large for the curves of the path."},
+        {"La torsión necesita una trayectoria sin esquinas: una línea, un arco o tramos tangentes.",
+         "Twisting needs a path without corners: a line, an arc or tangent pieces."},
+        {"La torsión no vale con una trayectoria cerrada.",
+         "Twisting does not work with a closed path."},
+        {"El motor no ha podido hacer la operación con esos objetos.",
+         "The engine could not do the operation with those objects."},
+        {"La operación ha dado un resultado mal formado y no se aplica.",
+         "The operation gave a malformed result and is not applied."},
+        {"Solo se pueden empalmar o achaflanar aristas de sólidos.",
+         "Only edges of solids can be filleted or chamfered."},
+        {"Las aristas designadas ya no existen en el sólido.",
+         "The selected edges no longer exist in the solid."},
+        {"El radio del empalme debe ser positivo.", "The fillet radius must be positive."},
+        {"No se puede empalmar con ese radio: es demasiado grande para las caras que tocan esas "
+         "aristas.",
+         "Cannot fillet with that radius: it is too large for the faces touching those edges."},
+        {"El empalme sale mal formado: pruebe con un radio menor.",
+         "The fillet comes out malformed: try a smaller radius."},
+        {"Las distancias del chaflán deben ser positivas.",
+         "The chamfer distances must be positive."},
+        {"No se puede achaflanar con esas distancias: son demasiado grandes para las caras que "
+         "tocan esas aristas.",
+         "Cannot chamfer with those distances: they are too large for the faces touching those "
+         "edges."},
+        {"El chaflán sale mal formado: pruebe con distancias menores.",
+         "The chamfer comes out malformed: try smaller distances."},
+        {"Los radios del empalme deben ser positivos (uno de los dos puede ser 0 en un extremo "
+         "libre).",
+         "The fillet radii must be positive (one of them may be 0 at a free end)."},
+        {"No se puede empalmar con esos radios: alguno es demasiado grande, o dos aristas seguidas "
+         "no coinciden en el "
+         "radio donde se tocan.",
+         "Cannot fillet with those radii: one is too large, or two consecutive edges do not agree "
+         "on the radius where they "
+         "meet."},
+        {"El empalme sale mal formado: pruebe con radios menores.",
+         "The fillet comes out malformed: try smaller radii."},
+        {"La distancia del chaflán debe ser positiva.", "The chamfer distance must be positive."},
+        {"El ángulo del chaflán va de más de 0 a menos de 90 grados.",
+         "The chamfer angle goes from more than 0 to less than 90 degrees."},
+        {"No se puede achaflanar así: la distancia es demasiado grande o el ángulo no cabe en esas "
+         "caras.",
+         "Cannot chamfer like that: the distance is too large or the angle does not fit those "
+         "faces."},
+        {"El chaflán sale mal formado: pruebe con una distancia menor.",
+         "The chamfer comes out malformed: try a smaller distance."},
+        {"La arista designada ya no existe en el sólido.",
+         "The selected edge no longer exists in the solid."},
+        {"La distancia debe ser distinta de cero.", "The distance must be non-zero."},
+        {"La cara designada ya no existe en el sólido.",
+         "The selected face no longer exists in the solid."},
+        {"Solo se puede pulsar o tirar de caras planas.",
+         "Only planar faces can be pushed or pulled."},
+        {"El motor no ha podido pulsar o tirar de esa cara.",
+         "The engine could not push or pull that face."},
+        {"Con esa distancia no queda nada del sólido.",
+         "With that distance nothing is left of the solid."},
+        {"El resultado sale mal formado y no se aplica.",
+         "The result comes out malformed and is not applied."},
+        {"El grosor debe ser distinto de cero.", "The thickness must be non-zero."},
+        {"Una de las caras designadas ya no existe en el sólido.",
+         "One of the selected faces no longer exists in the solid."},
+        {"No se pueden quitar todas las caras del sólido.",
+         "Not all faces of the solid can be removed."},
+        {"No se puede vaciar con ese grosor: pruebe con uno menor (o quite otras caras).",
+         "Cannot shell with that thickness: try a smaller one (or remove other faces)."},
+        {"El vaciado sale mal formado: pruebe con un grosor menor.",
+         "The shell comes out malformed: try a smaller thickness."},
+        {"No se puede vaciar con ese grosor: es demasiado para el tamaño del sólido.",
+         "Cannot shell with that thickness: it is too much for the size of the solid."},
+        {"El ángulo debe estar entre −89° y 89° y no ser cero.",
+         "The angle must be between −89° and 89° and not zero."},
+        {"No hay caras que inclinar.", "There are no faces to taper."},
+        {"No se pueden inclinar esas caras con ese ángulo (solo caras planas, cilíndricas o "
+         "cónicas, y no las que son "
+         "perpendiculares a la dirección).",
+         "Those faces cannot be tapered by that angle (only planar, cylindrical or conical faces, "
+         "and not those "
+         "perpendicular to the direction)."},
+        {"La inclinación sale mal formada: pruebe con un ángulo menor.",
+         "The taper comes out malformed: try a smaller angle."},
+        {"No hay caras designadas.", "No faces are selected."},
+        {"No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas "
+         "las caras del agujero, "
+         "del saliente o del redondeo.",
+         "Those faces cannot be removed: their neighbours do not close the solid. Select all faces "
+         "of the hole, the boss "
+         "or the round."},
+        {"No se puede desfasar tanto esa cara: pruebe con una distancia menor.",
+         "That face cannot be offset that far: try a smaller distance."},
+        {"El resultado sale mal formado y no se aplica: pruebe con una distancia menor.",
+         "The result comes out malformed and is not applied: try a smaller distance."},
+        {"Esas caras no forman un agujero ni un saliente que se pueda mover: elija todas sus caras "
+         "(las paredes y el "
+         "fondo). Para alejar una cara plana use DESFASARCARAS o PULSARTIRAR.",
+         "Those faces do not form a hole or boss that can be moved: select all its faces (the "
+         "walls and the bottom). To "
+         "move a planar face away use OFFSETFACES or PRESSPULL."},
+        {"El motor no ha podido mover esas caras ahí.",
+         "The engine could not move those faces there."},
+        {"Ahí el saliente quedaría separado del sólido.",
+         "There the boss would be separated from the solid."},
+        {"El sólido es de una sola pieza: no hay nada que separar.",
+         "The solid is one piece: there is nothing to separate."},
+        {"Una de las aristas designadas ya no existe en el sólido.",
+         "One of the selected edges no longer exists in the solid."},
+        {"Solo vale una cara plana.", "Only a planar face will do."},
+        {"Con esa distancia no queda ningún contorno: pruebe con una menor.",
+         "With that distance no boundary is left: try a smaller one."},
+        {"Solo se puede estampar en sólidos 3D.", "Only 3D solids can be imprinted."},
+        {"El motor no ha podido estampar ese objeto en el sólido.",
+         "The engine could not imprint that object on the solid."},
+        {"El estampado sale mal formado y no se aplica.",
+         "The imprint comes out malformed and is not applied."},
+        {"El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla o "
+         "cerrarse en ella.",
+         "The object splits no face of the solid: it must lie on a face and cross it or close on "
+         "it."},
+        {"La solevación necesita al menos dos secciones (una de ellas puede ser un punto).",
+         "The loft needs at least two sections (one of them may be a point)."},
+        {"Una de las secciones no es un contorno cerrado.",
+         "One of the sections is not a closed boundary."},
+        {"El punto está en el plano de la sección: no hay punta que hacer.",
+         "The point lies in the plane of the section: there is no apex to make."},
+        {"El motor no ha podido solevar esas secciones (¿se cortan, o están en el mismo plano?).",
+         "The engine could not loft those sections (do they cross, or lie in the same plane?)."},
+        {"La solevación sale mal formada: compruebe el orden y la posición de las secciones.",
+         "The loft comes out malformed: check the order and position of the sections."},
+        {"El motor no ha podido cortar ese sólido por el plano.",
+         "The engine could not cut that solid by the plane."},
+        {"El corte ha dado un resultado mal formado y no se aplica.",
+         "The cut gave a malformed result and is not applied."},
+        {"El motor no ha podido calcular la sección de esos sólidos.",
+         "The engine could not compute the section of those solids."},
+        {"El motor no ha podido calcular las líneas ocultas de esos objetos.",
+         "The engine could not compute the hidden lines of those objects."},
+        {"La región no tiene área.", "The region has no area."},
+        {"El archivo STEP no se ha podido leer.", "The STEP file could not be read."},
+    });
 
 struct SolidEngine::DecoderHolder {
   wire::Decoder decoder;
@@ -197,7 +263,8 @@ void SolidEngine::start(const std::string& path) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     dead_ = true;
     reason_ = t("El motor 3D se ha detenido: {message}.",
-                {{"message", t("no se ha podido iniciar {path}: {error}", {{"path", path}, {"error", std::strerror(errno)}})}});
+                {{"message", t("no se ha podido iniciar {path}: {error}",
+                               {{"path", path}, {"error", std::strerror(errno)}})}});
     return;
   }
   posix_spawn_file_actions_t actions;
@@ -214,7 +281,8 @@ void SolidEngine::start(const std::string& path) {
     ::close(sv[0]);
     dead_ = true;
     reason_ = t("El motor 3D se ha detenido: {message}.",
-                {{"message", t("no se ha podido iniciar {path}: {error}", {{"path", path}, {"error", std::strerror(rc)}})}});
+                {{"message", t("no se ha podido iniciar {path}: {error}",
+                               {{"path", path}, {"error", std::strerror(rc)}})}});
     return;
   }
   fd_ = sv[0];
@@ -236,7 +304,8 @@ void SolidEngine::send(const std::string& method, Json args, Request r) {
     return;
   }
   const long id = nextId_++;
-  const std::vector<std::uint8_t> bytes = wire::encode({{"id", id}, {"method", method}, {"args", std::move(args)}});
+  const std::vector<std::uint8_t> bytes =
+      wire::encode({{"id", id}, {"method", method}, {"args", std::move(args)}});
   outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
   r.timeout = scheduler_.after(timeoutMs_, [this] {
     const long minutes = std::max(1L, std::lround(timeoutMs_ / 60000));
@@ -255,7 +324,8 @@ void SolidEngine::send(const std::string& method, Json args, Request r) {
 
 void SolidEngine::flush() {
   while (fd_ >= 0 && outboxSent_ < outbox_.size()) {
-    const ssize_t w = ::send(fd_, outbox_.data() + outboxSent_, outbox_.size() - outboxSent_, MSG_NOSIGNAL);
+    const ssize_t w =
+        ::send(fd_, outbox_.data() + outboxSent_, outbox_.size() - outboxSent_, MSG_NOSIGNAL);
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
@@ -294,7 +364,8 @@ void SolidEngine::pump() {
           if (dead_) return;
         }
       } catch (const std::exception&) {
-        kill(t("El motor 3D se ha detenido: {message}.", {{"message", t("la comunicación con el proceso se ha roto")}}));
+        kill(t("El motor 3D se ha detenido: {message}.",
+               {{"message", t("la comunicación con el proceso se ha roto")}}));
         return;
       }
       continue;
@@ -326,7 +397,8 @@ void SolidEngine::handle(const Json& reply) {
     return;
   }
   r.reject(std::make_exception_ptr(
-      EngineError(t("El motor 3D ha fallado ({error}); se reinicia para la próxima operación.", {{"error", error}}))));
+      EngineError(t("El motor 3D ha fallado ({error}); se reinicia para la próxima operación.",
+                    {{"error", error}}))));
   kill(t("El motor 3D se ha reiniciado tras un fallo."));
 }
 
@@ -345,8 +417,10 @@ std::string SolidEngine::exitText() {
     while (r < 0 && errno == EINTR);
     if (r == pid_) {
       pid_ = -1;
-      if (WIFSIGNALED(status)) return t("el proceso ha terminado con la señal {n}", {{"n", WTERMSIG(status)}});
-      if (WIFEXITED(status)) return t("el proceso ha terminado con el código {n}", {{"n", WEXITSTATUS(status)}});
+      if (WIFSIGNALED(status))
+        return t("el proceso ha terminado con la señal {n}", {{"n", WTERMSIG(status)}});
+      if (WIFEXITED(status))
+        return t("el proceso ha terminado con el código {n}", {{"n", WEXITSTATUS(status)}});
     }
   }
   return t("error desconocido");
@@ -385,13 +459,18 @@ void SolidEngine::cancel() {
   kill(t("*Cancelar*"), true);
 }
 
-void SolidEngine::dispose() { kill(t("El motor 3D se ha cerrado.")); }
+void SolidEngine::dispose() {
+  kill(t("El motor 3D se ha cerrado."));
+}
 
 bool SolidEngine::waitUntil(const std::function<bool()>& done, double maxMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxMs);
   while (!done()) {
     if (dead_) return done();
-    const auto left = std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return false;
     pollfd p{fd_, short(POLLIN | (outbox_.empty() ? 0 : POLLOUT)), 0};
     ::poll(&p, 1, int(std::min(left, 100.0)) + 1);

@@ -8,7 +8,9 @@ using nlohmann::json;
 
 EngineCancelled::EngineCancelled() : std::runtime_error("*Cancelar*") {}
 
-json toJson(const Point3& v) { return json::array({v.x, v.y, v.z}); }
+json toJson(const Point3& v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 json toJson(const PlacedShape& p) {
   return {{"brep", p.brep.get()}, {"m", p.m.m}};
@@ -29,7 +31,9 @@ json points(const std::vector<Point3>& pts) {
 }
 
 struct ToJson {
-  json operator()(const CurveLine& c) const { return {{"type", "line"}, {"a", toJson(c.a)}, {"b", toJson(c.b)}}; }
+  json operator()(const CurveLine& c) const {
+    return {{"type", "line"}, {"a", toJson(c.a)}, {"b", toJson(c.b)}};
+  }
   json operator()(const CurveArc3& c) const {
     return {{"type", "arc"}, {"a", toJson(c.a)}, {"mid", toJson(c.mid)}, {"b", toJson(c.b)}};
   }
@@ -43,19 +47,28 @@ struct ToJson {
     const Point3& n = c.normal;
     // Middle point: rotate a by half the sweep about the normal.
     const double cx = n.y * az - n.z * ay, cy = n.z * ax - n.x * az, cz = n.x * ay - n.y * ax;
-    const double cross = (ay * bz - az * by) * n.x + (az * bx - ax * bz) * n.y + (ax * by - ay * bx) * n.z;
+    const double cross =
+        (ay * bz - az * by) * n.x + (az * bx - ax * bz) * n.y + (ax * by - ay * bx) * n.z;
     const double dot = ax * bx + ay * by + az * bz;
     double sweep = std::atan2(cross, dot);
     if (sweep <= 0) sweep += 2 * M_PI;
     const double h = sweep / 2, co = std::cos(h), si = std::sin(h);
-    const Point3 mid = {c.c.x + ax * co + cx * si, c.c.y + ay * co + cy * si, c.c.z + az * co + cz * si};
+    const Point3 mid = {c.c.x + ax * co + cx * si, c.c.y + ay * co + cy * si,
+                        c.c.z + az * co + cz * si};
     return {{"type", "arc"}, {"a", toJson(c.a)}, {"mid", toJson(mid)}, {"b", toJson(c.b)}};
   }
   json operator()(const CurveEllipse& c) const {
-    return {{"type", "ellipse"}, {"c", toJson(c.c)}, {"normal", toJson(c.normal)}, {"major", toJson(c.major)},
-            {"ratio", c.ratio}, {"start", c.start}, {"end", c.end}};
+    return {{"type", "ellipse"},
+            {"c", toJson(c.c)},
+            {"normal", toJson(c.normal)},
+            {"major", toJson(c.major)},
+            {"ratio", c.ratio},
+            {"start", c.start},
+            {"end", c.end}};
   }
-  json operator()(const CurveSpline& c) const { return {{"type", "spline"}, {"points", points(c.points)}, {"closed", c.closed}}; }
+  json operator()(const CurveSpline& c) const {
+    return {{"type", "spline"}, {"points", points(c.points)}, {"closed", c.closed}};
+  }
   json operator()(const CurvePolyline& c) const {
     return {{"type", "polyline"}, {"points", points(c.points)}, {"closed", c.closed}};
   }
@@ -69,7 +82,9 @@ std::vector<Point3> pointsFrom(const json& j) {
 
 }  // namespace
 
-json toJson(const CurveSpec& c) { return std::visit(ToJson{}, c); }
+json toJson(const CurveSpec& c) {
+  return std::visit(ToJson{}, c);
+}
 
 json toJson(const std::vector<CurveSpec>& list) {
   json out = json::array();
@@ -84,14 +99,16 @@ Point3 vecFromJson(const json& j) {
 CurveSpec curveFromJson(const json& j) {
   const std::string type = j.at("type").get<std::string>();
   if (type == "line") return CurveLine{vecFromJson(j["a"]), vecFromJson(j["b"])};
-  if (type == "circle") return CurveCircle{vecFromJson(j["c"]), vecFromJson(j["normal"]), j["r"].get<double>()};
-  if (type == "arc" && j.contains("mid")) return CurveArc3{vecFromJson(j["a"]), vecFromJson(j["mid"]), vecFromJson(j["b"])};
+  if (type == "circle")
+    return CurveCircle{vecFromJson(j["c"]), vecFromJson(j["normal"]), j["r"].get<double>()};
+  if (type == "arc" && j.contains("mid"))
+    return CurveArc3{vecFromJson(j["a"]), vecFromJson(j["mid"]), vecFromJson(j["b"])};
   if (type == "arc")
-    return CurveArc{vecFromJson(j["c"]), vecFromJson(j["normal"]), j["r"].get<double>(), vecFromJson(j["a"]),
-                    vecFromJson(j["b"])};
+    return CurveArc{vecFromJson(j["c"]), vecFromJson(j["normal"]), j["r"].get<double>(),
+                    vecFromJson(j["a"]), vecFromJson(j["b"])};
   if (type == "ellipse")
-    return CurveEllipse{vecFromJson(j["c"]), vecFromJson(j["normal"]), vecFromJson(j["major"]), j["ratio"].get<double>(),
-                        j["start"].get<double>(), j["end"].get<double>()};
+    return CurveEllipse{vecFromJson(j["c"]),      vecFromJson(j["normal"]), vecFromJson(j["major"]),
+                        j["ratio"].get<double>(), j["start"].get<double>(), j["end"].get<double>()};
   if (type == "spline") return CurveSpline{pointsFrom(j["points"]), j.value("closed", false)};
   return CurvePolyline{pointsFrom(j.at("points")), j.value("closed", false)};
 }

@@ -23,7 +23,8 @@ nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath
     out["version"] = engine.get(engine.version());
     out["loadMs"] = msSince(t0);
     const auto t1 = std::chrono::steady_clock::now();
-    const std::string box = engine.get(engine.primitive({{"type", "box"}, {"dx", 100}, {"dy", 60}, {"dz", 40}}));
+    const std::string box =
+        engine.get(engine.primitive({{"type", "box"}, {"dx", 100}, {"dy", 60}, {"dz", 40}}));
     const SolidView view = engine.get(engine.view(box));
     out["buildMs"] = msSince(t1);
     out["volume"] = view.volume;
@@ -37,7 +38,8 @@ nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath
   return out;
 }
 
-bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath, const std::string& path) {
+bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath,
+                        const std::string& path) {
   const nlohmann::json result = solidSelfTest(scheduler, workerPath);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << result.dump() << "\n";

@@ -10,7 +10,15 @@
 namespace tessaro::solid {
 namespace {
 
-TopoDS_Shape checked(BRepAlgoAPI_BooleanOperation& op) {
+// `base` with every tool at once, by the kernel's boolean of kind Op.
+template <typename Op>
+TopoDS_Shape apply(const TopoDS_Shape& base, const std::vector<TopoDS_Shape>& tools) {
+  Op op;
+  TopTools_ListOfShape a, t;
+  a.Append(base);
+  for (const auto& o : tools) t.Append(o);
+  op.SetArguments(a);
+  op.SetTools(t);
   op.Build();
   if (!op.IsDone() || op.HasErrors()) throw std::runtime_error("boolean failed");
   return op.Shape();
@@ -18,45 +26,23 @@ TopoDS_Shape checked(BRepAlgoAPI_BooleanOperation& op) {
 
 Json boolean(const Json& args) {
   const std::string kind = args.at(0).get<std::string>();
+  if (kind != "union" && kind != "subtract" && kind != "intersect")
+    throw std::invalid_argument("unknown boolean " + kind);
   const TopoDS_Shape base = readShape(args.at(1));
   const std::vector<TopoDS_Shape> others = placedShapes(args.at(2));
   const bool region = !hasSolid(base);
   TopoDS_Shape out = kernel("El motor no ha podido hacer la operación con esos objetos.", [&] {
     TopoDS_Shape r = base;
-    if (kind == "union") {
+    if (others.empty()) {
+      // nothing to combine
+    } else if (kind == "union") {
       // One general fuse of all the pieces gives what fusing them in turn gives, without
       // rebuilding the growing result for every piece.
-      if (!others.empty()) {
-        BRepAlgoAPI_Fuse op;
-        TopTools_ListOfShape a, t;
-        a.Append(r);
-        for (const auto& o : others) t.Append(o);
-        op.SetArguments(a);
-        op.SetTools(t);
-        r = checked(op);
-      }
+      r = apply<BRepAlgoAPI_Fuse>(r, others);
     } else if (kind == "subtract") {
-      if (!others.empty()) {
-        BRepAlgoAPI_Cut op;
-        TopTools_ListOfShape a, t;
-        a.Append(r);
-        for (const auto& o : others) t.Append(o);
-        op.SetArguments(a);
-        op.SetTools(t);
-        r = checked(op);
-      }
-    } else if (kind == "intersect") {
-      for (const auto& o : others) {
-        BRepAlgoAPI_Common op;
-        TopTools_ListOfShape a, t;
-        a.Append(r);
-        t.Append(o);
-        op.SetArguments(a);
-        op.SetTools(t);
-        r = checked(op);
-      }
+      r = apply<BRepAlgoAPI_Cut>(r, others);
     } else {
-      throw std::invalid_argument("unknown boolean " + kind);
+      for (const auto& o : others) r = apply<BRepAlgoAPI_Common>(r, {o});
     }
     return oriented(unify(r));
   });
@@ -67,6 +53,8 @@ Json boolean(const Json& args) {
 
 }  // namespace
 
-void addBooleanOperations(OperationTable& table) { table["boolean"] = boolean; }
+void addBooleanOperations(OperationTable& table) {
+  table["boolean"] = boolean;
+}
 
 }  // namespace tessaro::solid

@@ -45,7 +45,8 @@ int serve(int in, int out) {
     if (!request) return 0;
     Json reply = {{"id", request->value("id", 0)}};
     try {
-      reply["value"] = runOperation(request->value("method", ""), request->value("args", Json::array()));
+      reply["value"] =
+          runOperation(request->value("method", ""), request->value("args", Json::array()));
       reply["ok"] = true;
     } catch (const Refusal& e) {
       reply["ok"] = false;

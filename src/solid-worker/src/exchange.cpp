@@ -42,9 +42,11 @@ Json exportStep(const Json& args) {
   Interface_Static::SetCVal("write.step.unit", "MM");
   Interface_Static::SetCVal("write.step.schema", "AP214IS");
   STEPControl_Writer writer;
-  if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone) throw std::runtime_error("STEP transfer failed");
+  if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone)
+    throw std::runtime_error("STEP transfer failed");
   TempFile tmp;
-  if (writer.Write(tmp.path().c_str()) != IFSelect_RetDone) throw std::runtime_error("STEP write failed");
+  if (writer.Write(tmp.path().c_str()) != IFSelect_RetDone)
+    throw std::runtime_error("STEP write failed");
   std::ifstream in(tmp.path(), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -62,7 +64,8 @@ Json importStep(const Json& args) {
     TempFile tmp;
     std::ofstream(tmp.path(), std::ios::binary) << data;
     STEPControl_Reader reader;
-    if (reader.ReadFile(tmp.path().c_str()) != IFSelect_RetDone) refuse("El archivo STEP no se ha podido leer.");
+    if (reader.ReadFile(tmp.path().c_str()) != IFSelect_RetDone)
+      refuse("El archivo STEP no se ha podido leer.");
     reader.TransferRoots();
     shape = reader.OneShape();
   } catch (const Refusal&) {
@@ -82,7 +85,8 @@ Json importStep(const Json& args) {
     box.Get(x0, y0, z0, x1, y1, z1);
     gp_Trsf t;
     t.SetTranslation(gp_Vec(-x0, -y0, -z0));
-    const TopoDS_Shape moved = BRepBuilderAPI_Transform(solid ? oriented(p) : p, t, Standard_True).Shape();
+    const TopoDS_Shape moved =
+        BRepBuilderAPI_Transform(solid ? oriented(p) : p, t, Standard_True).Shape();
     out.push_back({{"brep", writeShape(moved)}, {"origin", {x0, y0, z0}}, {"solid", solid}});
   }
   return out;

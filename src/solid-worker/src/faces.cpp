@@ -29,7 +29,8 @@ namespace {
 
 constexpr const char* kFaceGone = "Una de las caras designadas ya no existe en el sólido.";
 
-std::vector<TopoDS_Face> facesAt(const TopTools_IndexedMapOfShape& faces, const Json& list, const char* gone) {
+std::vector<TopoDS_Face> facesAt(const TopTools_IndexedMapOfShape& faces, const Json& list,
+                                 const char* gone) {
   std::vector<TopoDS_Face> out;
   std::set<int> seen;
   if (!list.is_array()) return out;
@@ -53,7 +54,8 @@ Json pressPull(const Json& args) {
   const gp_Dir n = faceNormal(face);
   TopoDS_Shape out = kernel("El motor no ha podido pulsar o tirar de esa cara.", [&] {
     const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(n) * d).Shape();
-    const TopoDS_Shape r = d > 0 ? BRepAlgoAPI_Fuse(solid, tool).Shape() : BRepAlgoAPI_Cut(solid, tool).Shape();
+    const TopoDS_Shape r =
+        d > 0 ? BRepAlgoAPI_Fuse(solid, tool).Shape() : BRepAlgoAPI_Cut(solid, tool).Shape();
     return oriented(unify(r));
   });
   if (!hasSolid(out)) refuse("Con esa distancia no queda nada del sólido.");
@@ -63,7 +65,8 @@ Json pressPull(const Json& args) {
 
 TopoDS_Shape thick(const TopoDS_Shape& s, const TopTools_ListOfShape& removed, double t) {
   BRepOffsetAPI_MakeThickSolid mk;
-  mk.MakeThickSolidByJoin(s, removed, t, 1e-6, BRepOffset_Skin, Standard_True, Standard_False, GeomAbs_Intersection);
+  mk.MakeThickSolidByJoin(s, removed, t, 1e-6, BRepOffset_Skin, Standard_True, Standard_False,
+                          GeomAbs_Intersection);
   mk.Build();
   if (!mk.IsDone()) throw std::runtime_error("thick solid");
   return mk.Shape();
@@ -71,7 +74,8 @@ TopoDS_Shape thick(const TopoDS_Shape& s, const TopTools_ListOfShape& removed, d
 
 TopoDS_Shape offsetShape(const TopoDS_Shape& s, double t) {
   BRepOffsetAPI_MakeOffsetShape mk;
-  mk.PerformByJoin(s, t, 1e-6, BRepOffset_Skin, Standard_True, Standard_False, GeomAbs_Intersection);
+  mk.PerformByJoin(s, t, 1e-6, BRepOffset_Skin, Standard_True, Standard_False,
+                   GeomAbs_Intersection);
   if (!mk.IsDone()) throw std::runtime_error("offset");
   return mk.Shape();
 }
@@ -82,22 +86,25 @@ Json shell(const Json& args) {
   if (std::abs(t) <= 1e-12) refuse("El grosor debe ser distinto de cero.");
   const TopTools_IndexedMapOfShape faces = subShapes(solid, TopAbs_FACE);
   const std::vector<TopoDS_Face> chosen = facesAt(faces, args.at(1), kFaceGone);
-  if (int(chosen.size()) >= faces.Extent()) refuse("No se pueden quitar todas las caras del sólido.");
+  if (int(chosen.size()) >= faces.Extent())
+    refuse("No se pueden quitar todas las caras del sólido.");
   const double v0 = volumeOf(solid);
-  TopoDS_Shape out = kernel("No se puede vaciar con ese grosor: pruebe con uno menor (o quite otras caras).", [&] {
-    if (!chosen.empty()) {
-      TopTools_ListOfShape removed;
-      for (const auto& f : chosen) removed.Append(f);
-      return oriented(unify(thick(solid, removed, -std::abs(t) * (t > 0 ? 1 : -1))));
-    }
-    if (t > 0) {
-      const TopoDS_Shape inner = oriented(singleSolid(offsetShape(solid, -t)));
-      return oriented(BRepAlgoAPI_Cut(solid, inner).Shape());
-    }
-    const TopoDS_Shape outer = oriented(singleSolid(offsetShape(solid, -t)));
-    return oriented(BRepAlgoAPI_Cut(outer, solid).Shape());
-  });
-  if (!hasSolid(out) || !isValid(out)) refuse("El vaciado sale mal formado: pruebe con un grosor menor.");
+  TopoDS_Shape out =
+      kernel("No se puede vaciar con ese grosor: pruebe con uno menor (o quite otras caras).", [&] {
+        if (!chosen.empty()) {
+          TopTools_ListOfShape removed;
+          for (const auto& f : chosen) removed.Append(f);
+          return oriented(unify(thick(solid, removed, -std::abs(t) * (t > 0 ? 1 : -1))));
+        }
+        if (t > 0) {
+          const TopoDS_Shape inner = oriented(singleSolid(offsetShape(solid, -t)));
+          return oriented(BRepAlgoAPI_Cut(solid, inner).Shape());
+        }
+        const TopoDS_Shape outer = oriented(singleSolid(offsetShape(solid, -t)));
+        return oriented(BRepAlgoAPI_Cut(outer, solid).Shape());
+      });
+  if (!hasSolid(out) || !isValid(out))
+    refuse("El vaciado sale mal formado: pruebe con un grosor menor.");
   const double v = volumeOf(out);
   if (v <= 1e-9 || (t > 0 && v >= (1 - 1e-6) * v0))
     refuse("No se puede vaciar con ese grosor: es demasiado para el tamaño del sólido.");
@@ -107,7 +114,8 @@ Json shell(const Json& args) {
 Json taper(const Json& args) {
   const TopoDS_Shape solid = singleSolid(readShape(args.at(0)));
   const double angle = num(args, 2, 0);
-  if (!(std::abs(angle) > 1e-12 && std::abs(angle) < 89)) refuse("El ángulo debe estar entre −89° y 89° y no ser cero.");
+  if (!(std::abs(angle) > 1e-12 && std::abs(angle) < 89))
+    refuse("El ángulo debe estar entre −89° y 89° y no ser cero.");
   const TopTools_IndexedMapOfShape faces = subShapes(solid, TopAbs_FACE);
   const std::vector<TopoDS_Face> chosen = facesAt(faces, args.at(1), "No hay caras que inclinar.");
   if (chosen.empty()) refuse("No hay caras que inclinar.");
@@ -115,7 +123,8 @@ Json taper(const Json& args) {
   const Json& plane = args.at(4);
   const gp_Pln neutral(pnt(plane.at("origin")), gp_Dir(vec(plane.at("normal"))));
   const char* fail =
-      "No se pueden inclinar esas caras con ese ángulo (solo caras planas, cilíndricas o cónicas, y no las que son "
+      "No se pueden inclinar esas caras con ese ángulo (solo caras planas, cilíndricas o cónicas, "
+      "y no las que son "
       "perpendiculares a la dirección).";
   TopoDS_Shape out = kernel(fail, [&] {
     BRepOffsetAPI_DraftAngle draft(solid);
@@ -127,12 +136,14 @@ Json taper(const Json& args) {
     if (!draft.IsDone()) throw std::runtime_error("draft");
     return oriented(unify(draft.Shape()));
   });
-  if (!hasSolid(out) || !isValid(out)) refuse("La inclinación sale mal formada: pruebe con un ángulo menor.");
+  if (!hasSolid(out) || !isValid(out))
+    refuse("La inclinación sale mal formada: pruebe con un ángulo menor.");
   return writeShape(out);
 }
 
 // Adds every face whose neighbours are all in the set, until nothing changes.
-std::vector<int> completed(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces, std::set<int> set, int& added) {
+std::vector<int> completed(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces,
+                           std::set<int> set, int& added) {
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
   TopExp::MapShapesAndAncestors(solid, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   const std::size_t start = set.size();
@@ -159,7 +170,8 @@ std::vector<int> completed(const TopoDS_Shape& solid, const TopTools_IndexedMapO
   return {set.begin(), set.end()};
 }
 
-std::set<int> indexSet(const TopTools_IndexedMapOfShape& faces, const Json& list, const char* gone) {
+std::set<int> indexSet(const TopTools_IndexedMapOfShape& faces, const Json& list,
+                       const char* gone) {
   std::set<int> out;
   if (!list.is_array()) return out;
   for (const Json& j : list) {
@@ -170,7 +182,8 @@ std::set<int> indexSet(const TopTools_IndexedMapOfShape& faces, const Json& list
   return out;
 }
 
-TopoDS_Shape defeatured(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces, const std::vector<int>& set) {
+TopoDS_Shape defeatured(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces,
+                        const std::vector<int>& set) {
   BRepAlgoAPI_Defeaturing df;
   df.SetShape(solid);
   for (int i : set) df.AddFaceToRemove(faces(i + 1));
@@ -186,7 +199,8 @@ Json deleteFaces(const Json& args) {
   const std::set<int> chosen = indexSet(faces, args.at(1), kFaceGone);
   if (chosen.empty()) refuse("No hay caras designadas.");
   const char* fail =
-      "No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas las caras del agujero, "
+      "No se pueden quitar esas caras: las vecinas no llegan a cerrar el sólido. Elija todas las "
+      "caras del agujero, "
       "del saliente o del redondeo.";
   int added = 0;
   const std::vector<int> set = completed(solid, faces, chosen, added);
@@ -200,7 +214,8 @@ Json deleteFaces(const Json& args) {
 }
 
 // Faces of `solid` on the same surface as `like`, the one nearest `centre` when several.
-std::optional<TopoDS_Face> sameSurface(const TopoDS_Shape& solid, const BRepAdaptor_Surface& like, const gp_Pnt& centre, double tol) {
+std::optional<TopoDS_Face> sameSurface(const TopoDS_Shape& solid, const BRepAdaptor_Surface& like,
+                                       const gp_Pnt& centre, double tol) {
   std::optional<TopoDS_Face> best;
   double bestDist = 0;
   for (TopExp_Explorer e(solid, TopAbs_FACE); e.More(); e.Next()) {
@@ -276,8 +291,10 @@ Json offsetFaces(const Json& args) {
     }
     return cur;
   });
-  if (!hasSolid(solid) || volumeOf(solid) <= 1e-9 * v0) refuse("Con esa distancia no queda nada del sólido.");
-  if (!isValid(solid)) refuse("El resultado sale mal formado y no se aplica: pruebe con una distancia menor.");
+  if (!hasSolid(solid) || volumeOf(solid) <= 1e-9 * v0)
+    refuse("Con esa distancia no queda nada del sólido.");
+  if (!isValid(solid))
+    refuse("El resultado sale mal formado y no se aplica: pruebe con una distancia menor.");
   return writeShape(solid);
 }
 
@@ -285,7 +302,8 @@ Json moveFaces(const Json& args) {
   const TopoDS_Shape solid = singleSolid(readShape(args.at(0)));
   const TopTools_IndexedMapOfShape faces = subShapes(solid, TopAbs_FACE);
   const char* notFeature =
-      "Esas caras no forman un agujero ni un saliente que se pueda mover: elija todas sus caras (las paredes y el "
+      "Esas caras no forman un agujero ni un saliente que se pueda mover: elija todas sus caras "
+      "(las paredes y el "
       "fondo). Para alejar una cara plana use DESFASARCARAS o PULSARTIRAR.";
   const std::set<int> chosen = indexSet(faces, args.at(1), kFaceGone);
   if (chosen.empty()) refuse(notFeature);
@@ -293,7 +311,8 @@ Json moveFaces(const Json& args) {
   const std::vector<int> set = completed(solid, faces, chosen, added);
   if (int(set.size()) >= faces.Extent()) refuse(notFeature);
   const double v0 = volumeOf(solid);
-  const TopoDS_Shape plain = kernel(notFeature, [&] { return oriented(defeatured(solid, faces, set)); });
+  const TopoDS_Shape plain =
+      kernel(notFeature, [&] { return oriented(defeatured(solid, faces, set)); });
   if (!hasSolid(plain) || (countOf(plain, TopAbs_FACE) == faces.Extent() &&
                            std::abs(volumeOf(plain) - v0) <= 1e-9 * std::abs(v0)))
     refuse(notFeature);
@@ -308,7 +327,8 @@ Json moveFaces(const Json& args) {
     return oriented(unify(r));
   });
   if (!isValid(out)) refuse("El resultado sale mal formado y no se aplica.");
-  if (solidsOf(out).size() > solidsOf(solid).size()) refuse("Ahí el saliente quedaría separado del sólido.");
+  if (solidsOf(out).size() > solidsOf(solid).size())
+    refuse("Ahí el saliente quedaría separado del sólido.");
   return {{"brep", writeShape(out)}, {"added", added}};
 }
 
@@ -336,9 +356,12 @@ Json imprint(const Json& args) {
     if (!split.IsDone() || split.HasErrors()) throw std::runtime_error("split");
     return oriented(singleSolid(split.Shape()));
   });
-  if (solidsOf(out).size() != 1 || !isValid(out)) refuse("El estampado sale mal formado y no se aplica.");
+  if (solidsOf(out).size() != 1 || !isValid(out))
+    refuse("El estampado sale mal formado y no se aplica.");
   if (countOf(out, TopAbs_FACE) <= before)
-    refuse("El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla o cerrarse en ella.");
+    refuse(
+        "El objeto no parte ninguna cara del sólido: tiene que estar sobre una cara y cruzarla o "
+        "cerrarse en ella.");
   return writeShape(out);
 }
 

@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <BRepBndLib.hxx>
 #include <Extrema_ExtPC.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
@@ -19,7 +19,8 @@
 namespace tessaro::solid {
 
 void meshShape(const TopoDS_Shape& shape, double linear, double angular, bool relative) {
-  BRepMesh_IncrementalMesh(shape, linear, relative ? Standard_True : Standard_False, angular, Standard_False);
+  BRepMesh_IncrementalMesh(shape, linear, relative ? Standard_True : Standard_False, angular,
+                           Standard_False);
 }
 
 std::vector<Triangle> trianglesOf(const TopoDS_Face& face) {
@@ -33,7 +34,8 @@ std::vector<Triangle> trianglesOf(const TopoDS_Face& face) {
     int a, b, c;
     tri->Triangle(i).Get(a, b, c);
     if (rev) std::swap(b, c);
-    out.push_back({tri->Node(a).Transformed(t), tri->Node(b).Transformed(t), tri->Node(c).Transformed(t)});
+    out.push_back(
+        {tri->Node(a).Transformed(t), tri->Node(b).Transformed(t), tri->Node(c).Transformed(t)});
   }
   return out;
 }
@@ -131,14 +133,15 @@ Json view(const Json& args) {
     box.Get(x0, y0, z0, x1, y1, z1);
     jbox = {{"min", {x0, y0, z0}}, {"max", {x1, y1, z1}}};
   }
-  return {{"edgePoints", wire::packArray(edgePoints)},
-          {"edgeStarts", wire::packArray(edgeStarts)},
-          {"positions", wire::packArray(std::vector<float>(m.positions.begin(), m.positions.end()))},
-          {"normals", wire::packArray(m.normals)},
-          {"indices", wire::packArray(m.indices)},
-          {"faceStarts", wire::packArray(m.faceStarts)},
-          {"box", jbox},
-          {"volume", hasSolid(shape) ? volumeOf(shape) : 0.0}};
+  return {
+      {"edgePoints", wire::packArray(edgePoints)},
+      {"edgeStarts", wire::packArray(edgeStarts)},
+      {"positions", wire::packArray(std::vector<float>(m.positions.begin(), m.positions.end()))},
+      {"normals", wire::packArray(m.normals)},
+      {"indices", wire::packArray(m.indices)},
+      {"faceStarts", wire::packArray(m.faceStarts)},
+      {"box", jbox},
+      {"volume", hasSolid(shape) ? volumeOf(shape) : 0.0}};
 }
 
 Json faceted(const Json& args) {

@@ -23,7 +23,8 @@
 namespace tessaro::solid {
 namespace {
 
-constexpr const char* kInvalid = "El motor no ha podido construir un sólido válido con esas medidas.";
+constexpr const char* kInvalid =
+    "El motor no ha podido construir un sólido válido con esas medidas.";
 
 TopoDS_Shape moved(const TopoDS_Shape& s, double dz) {
   gp_Trsf t;
@@ -45,7 +46,8 @@ TopoDS_Shape pyramid(const Json& s) {
   const int n = s.value("n", 4);
   const double r = s.value("r", 0.0), h = s.value("h", 0.0), top = s.value("top", 0.0);
   if (n < 3 || n > 32) refuse("La pirámide necesita de 3 a 32 lados.");
-  if (!(r > 0) || std::abs(h) <= 1e-9 || !(top >= 0)) refuse("La pirámide necesita un radio de base positivo y una altura.");
+  if (!(r > 0) || std::abs(h) <= 1e-9 || !(top >= 0))
+    refuse("La pirámide necesita un radio de base positivo y una altura.");
   if (top > 0) {
     BRepOffsetAPI_ThruSections loft(Standard_True, Standard_True);
     loft.AddWire(polygon(n, r, 0));
@@ -60,7 +62,8 @@ TopoDS_Shape pyramid(const Json& s) {
   for (int i = 0; i < n; ++i) {
     const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
     BRepBuilderAPI_MakePolygon tri(gp_Pnt(r * std::cos(a0), r * std::sin(a0), 0),
-                                   gp_Pnt(r * std::cos(a1), r * std::sin(a1), 0), apex, Standard_True);
+                                   gp_Pnt(r * std::cos(a1), r * std::sin(a1), 0), apex,
+                                   Standard_True);
     sew.Add(BRepBuilderAPI_MakeFace(tri.Wire(), Standard_True).Face());
   }
   sew.Perform();
@@ -80,13 +83,15 @@ TopoDS_Shape build(const Json& s) {
   }
   if (type == "cylinder") {
     const double r = s.value("r", 0.0), h = s.value("h", 0.0);
-    if (!(r > 0) || std::abs(h) <= 1e-9) refuse("El radio debe ser positivo y la altura distinta de cero.");
+    if (!(r > 0) || std::abs(h) <= 1e-9)
+      refuse("El radio debe ser positivo y la altura distinta de cero.");
     const TopoDS_Shape c = BRepPrimAPI_MakeCylinder(r, std::abs(h)).Shape();
     return h < 0 ? moved(c, h) : c;
   }
   if (type == "cone") {
     const double r1 = s.value("r1", 0.0), r2 = s.value("r2", 0.0), h = s.value("h", 0.0);
-    if (!(r1 >= 0 && r2 >= 0) || (r1 <= 0 && r2 <= 0) || std::abs(r1 - r2) <= 1e-12 || std::abs(h) <= 1e-9)
+    if (!(r1 >= 0 && r2 >= 0) || (r1 <= 0 && r2 <= 0) || std::abs(r1 - r2) <= 1e-12 ||
+        std::abs(h) <= 1e-9)
       refuse("El cono necesita una altura y dos radios distintos, uno de ellos positivo.");
     if (h > 0) return BRepPrimAPI_MakeCone(r1, r2, h).Shape();
     // Upside down: r2 at the bottom (z = h), r1 on top (z = 0).
@@ -99,14 +104,16 @@ TopoDS_Shape build(const Json& s) {
   }
   if (type == "torus") {
     const double R = s.value("R", 0.0), r = s.value("r", 0.0);
-    if (!(r > 0) || !(R > r)) refuse("El radio del tubo debe ser positivo y menor que el del toroide.");
+    if (!(r > 0) || !(R > r))
+      refuse("El radio del tubo debe ser positivo y menor que el del toroide.");
     return BRepPrimAPI_MakeTorus(R, r).Shape();
   }
   if (type == "wedge") {
     const double dx = s.value("dx", 0.0), dy = s.value("dy", 0.0), dz = s.value("dz", 0.0);
     if (!(std::abs(dx) > 1e-9 && std::abs(dy) > 1e-9 && std::abs(dz) > 1e-9))
       refuse("Las tres medidas de la cuña deben ser distintas de cero.");
-    BRepBuilderAPI_MakePolygon tri(gp_Pnt(0, 0, 0), gp_Pnt(dx, 0, 0), gp_Pnt(0, 0, dz), Standard_True);
+    BRepBuilderAPI_MakePolygon tri(gp_Pnt(0, 0, 0), gp_Pnt(dx, 0, 0), gp_Pnt(0, 0, dz),
+                                   Standard_True);
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(tri.Wire(), Standard_True).Face();
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, dy, 0)).Shape();
   }
@@ -120,7 +127,9 @@ Json primitive(const Json& args) {
   return writeShape(shape);
 }
 
-Json version(const Json&) { return "Open CASCADE Technology " OCC_VERSION_COMPLETE; }
+Json version(const Json&) {
+  return "Open CASCADE Technology " OCC_VERSION_COMPLETE;
+}
 
 }  // namespace
 

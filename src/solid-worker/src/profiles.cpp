@@ -1,12 +1,12 @@
 // Profiles and the solids made from them: regions, extrusion, revolution, sweep, loft.
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAdaptor_Curve.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -46,14 +46,17 @@ Json region(const Json& args) {
   const std::vector<TopoDS_Edge> edges = edgesFromSpecs(args.at(0));
   if (edges.empty()) refuse("El contorno está vacío.");
   TopoDS_Wire wire;
-  if (!makeWire(edges, wire) || !BRep_Tool::IsClosed(wire)) refuse("El contorno no es cerrado: sus extremos no se tocan.");
+  if (!makeWire(edges, wire) || !BRep_Tool::IsClosed(wire))
+    refuse("El contorno no es cerrado: sus extremos no se tocan.");
   BRepBuilderAPI_MakeFace mk(wire, Standard_True);
   if (!mk.IsDone()) refuse("El contorno no es plano.");
   TopoDS_Face face = mk.Face();
-  if (!isValid(face) || !(areaOf(face) > 0)) refuse("El contorno se corta a sí mismo o no encierra ningún área.");
+  if (!isValid(face) || !(areaOf(face) > 0))
+    refuse("El contorno se corta a sí mismo o no encierra ningún área.");
   if (args.size() > 1 && args[1].is_array()) {
     const gp_Vec want = vec(args[1]);
-    if (want.Magnitude() > 0 && gp_Vec(faceNormal(face)).Dot(want) < 0) face = TopoDS::Face(face.Reversed());
+    if (want.Magnitude() > 0 && gp_Vec(faceNormal(face)).Dot(want) < 0)
+      face = TopoDS::Face(face.Reversed());
   }
   return writeShape(face);
 }
@@ -65,7 +68,9 @@ Json planar(const Json& args) {
   if (!isPlanar(f)) return nullptr;
   GProp_GProps p;
   BRepGProp::SurfaceProperties(f, p);
-  return {{"normal", toJson(faceNormal(f))}, {"area", p.Mass()}, {"centroid", toJson(p.CentreOfMass())}};
+  return {{"normal", toJson(faceNormal(f))},
+          {"area", p.Mass()},
+          {"centroid", toJson(p.CentreOfMass())}};
 }
 
 TopoDS_Shape prism(const TopoDS_Shape& profile, const gp_Vec& v, double draft) {
@@ -79,7 +84,8 @@ TopoDS_Shape prism(const TopoDS_Shape& profile, const gp_Vec& v, double draft) {
       TopoDS_Face face = profileFace(profile);
       const gp_Dir n = faceNormal(face);
       const double h = v.Dot(gp_Vec(n));
-      if (std::abs(h) <= 1e-9) refuse("El motor no ha podido extruir el perfil con esa inclinación.");
+      if (std::abs(h) <= 1e-9)
+        refuse("El motor no ha podido extruir el perfil con esa inclinación.");
       // The drafted prism grows along the face's own normal.
       if (h < 0) face = TopoDS::Face(face.Reversed());
       // The kernel measures the height along the drafted sides.
@@ -92,7 +98,8 @@ TopoDS_Shape prism(const TopoDS_Shape& profile, const gp_Vec& v, double draft) {
       const gp_Vec along = v.Normalized();
       double reach = 0;
       for (TopExp_Explorer e(dp.Shape(), TopAbs_VERTEX); e.More(); e.Next())
-        reach = std::max(reach, std::abs(gp_Vec(base, BRep_Tool::Pnt(TopoDS::Vertex(e.Current()))).Dot(along)));
+        reach = std::max(
+            reach, std::abs(gp_Vec(base, BRep_Tool::Pnt(TopoDS::Vertex(e.Current()))).Dot(along)));
       if (reach < std::abs(h) * (1 - 1e-7))
         refuse("Con esa inclinación y esa altura los lados se cruzan: pruebe con un ángulo menor.");
       return dp.Shape();
@@ -117,24 +124,27 @@ Json until(const Json& args) {
   const TopoDS_Shape body = prism(profile, v, num(args, 2, 0));
   const bool inside = args.size() > 4 && args[4].is_boolean() && args[4].get<bool>();
   const double profileArea = areaOf(profile);
-  std::vector<TopoDS_Shape> kept = kernel("El motor no ha podido calcular hasta dónde llega la extrusión.", [&] {
-    TopoDS_Shape tool = targets.front();
-    for (std::size_t i = 1; i < targets.size(); ++i) tool = BRepAlgoAPI_Fuse(tool, targets[i]).Shape();
-    const TopoDS_Shape cut =
-        inside ? BRepAlgoAPI_Common(body, tool).Shape() : BRepAlgoAPI_Cut(body, tool).Shape();
-    std::vector<TopoDS_Shape> out;
-    for (const TopoDS_Shape& s : solidsOf(cut)) {
-      const double a = areaOf(BRepAlgoAPI_Common(s, profile).Shape());
-      if (a > 1e-6 * profileArea) out.push_back(s);
-    }
-    return out;
-  });
+  std::vector<TopoDS_Shape> kept =
+      kernel("El motor no ha podido calcular hasta dónde llega la extrusión.", [&] {
+        TopoDS_Shape tool = targets.front();
+        for (std::size_t i = 1; i < targets.size(); ++i)
+          tool = BRepAlgoAPI_Fuse(tool, targets[i]).Shape();
+        const TopoDS_Shape cut =
+            inside ? BRepAlgoAPI_Common(body, tool).Shape() : BRepAlgoAPI_Cut(body, tool).Shape();
+        std::vector<TopoDS_Shape> out;
+        for (const TopoDS_Shape& s : solidsOf(cut)) {
+          const double a = areaOf(BRepAlgoAPI_Common(s, profile).Shape());
+          if (a > 1e-6 * profileArea) out.push_back(s);
+        }
+        return out;
+      });
   if (kept.empty()) return nullptr;
-  TopoDS_Shape result = kernel("El motor no ha podido calcular hasta dónde llega la extrusión.", [&] {
-    TopoDS_Shape r = kept.front();
-    for (std::size_t i = 1; i < kept.size(); ++i) r = BRepAlgoAPI_Fuse(r, kept[i]).Shape();
-    return oriented(unify(r));
-  });
+  TopoDS_Shape result =
+      kernel("El motor no ha podido calcular hasta dónde llega la extrusión.", [&] {
+        TopoDS_Shape r = kept.front();
+        for (std::size_t i = 1; i < kept.size(); ++i) r = BRepAlgoAPI_Fuse(r, kept[i]).Shape();
+        return oriented(unify(r));
+      });
   if (!isValid(result)) refuse("La extrusión sale mal formada y no se aplica.");
   GProp_GProps gp;
   BRepGProp::SurfaceProperties(profile, gp);
@@ -166,11 +176,14 @@ Json revolve(const Json& args) {
     t.SetRotation(axis, args[3].get<double>() * M_PI / 180);
     p = BRepBuilderAPI_Transform(p, t, Standard_True).Shape();
   }
-  TopoDS_Shape out = kernel("No se puede revolucionar: el perfil cruza el eje o está en su mismo plano perpendicular.", [&] {
-    BRepPrimAPI_MakeRevol mk(p, axis, angle * M_PI / 180, Standard_True);
-    return oriented(mk.Shape());
-  });
-  if (!isValid(out) || std::abs(volumeOf(out)) <= 1e-12) refuse("No se puede revolucionar: el perfil cruza el eje.");
+  TopoDS_Shape out = kernel(
+      "No se puede revolucionar: el perfil cruza el eje o está en su mismo plano perpendicular.",
+      [&] {
+        BRepPrimAPI_MakeRevol mk(p, axis, angle * M_PI / 180, Standard_True);
+        return oriented(mk.Shape());
+      });
+  if (!isValid(out) || std::abs(volumeOf(out)) <= 1e-12)
+    refuse("No se puede revolucionar: el perfil cruza el eje.");
   return writeShape(out);
 }
 
@@ -212,13 +225,16 @@ TopoDS_Wire twistSpine(const std::vector<TopoDS_Edge>& path, double twist) {
         c.D1(rev ? l : f, q, d0);
         if (rev) d0.Reverse();
         if (prev.Normalized().Dot(d0.Normalized()) < 1 - 1e-6)
-          refuse("La torsión necesita una trayectoria sin esquinas: una línea, un arco o tramos tangentes.");
+          refuse(
+              "La torsión necesita una trayectoria sin esquinas: una línea, un arco o tramos "
+              "tangentes.");
       }
       pts.push_back(p);
       tans.push_back(d);
     }
   }
-  if (pts.front().Distance(pts.back()) <= 1e-6 * total) refuse("La torsión no vale con una trayectoria cerrada.");
+  if (pts.front().Distance(pts.back()) <= 1e-6 * total)
+    refuse("La torsión no vale con una trayectoria cerrada.");
   // Offset radius, reduced where the path turns.
   double rho = total / 10;
   for (std::size_t i = 1; i < tans.size(); ++i) {
@@ -234,7 +250,8 @@ TopoDS_Wire twistSpine(const std::vector<TopoDS_Edge>& path, double twist) {
     if (i > 0) s += pts[i].Distance(pts[i - 1]);
     const gp_Vec t = tans[i].Normalized();
     u = u - t * u.Dot(t);
-    if (u.Magnitude() < 1e-12) u = std::abs(t.X()) < 0.9 ? t.Crossed(gp_Vec(1, 0, 0)) : t.Crossed(gp_Vec(0, 1, 0));
+    if (u.Magnitude() < 1e-12)
+      u = std::abs(t.X()) < 0.9 ? t.Crossed(gp_Vec(1, 0, 0)) : t.Crossed(gp_Vec(0, 1, 0));
     u.Normalize();
     const double phi = twist * M_PI / 180 * s / total;
     const gp_Vec off = (u * std::cos(phi) + t.Crossed(u) * std::sin(phi)) * rho;
@@ -273,13 +290,16 @@ Json sweep(const Json& args) {
       r.SetRotation(gp_Ax1(B, gp_Dir(axis)), ang);
       profile = BRepBuilderAPI_Transform(profile, r, Standard_True).Shape();
     } else if (n.Dot(T) < 0) {
-      const gp_Vec perp = std::abs(n.X()) < 0.9 ? n.Crossed(gp_Vec(1, 0, 0)) : n.Crossed(gp_Vec(0, 1, 0));
+      const gp_Vec perp =
+          std::abs(n.X()) < 0.9 ? n.Crossed(gp_Vec(1, 0, 0)) : n.Crossed(gp_Vec(0, 1, 0));
       gp_Trsf r;
       r.SetRotation(gp_Ax1(B, gp_Dir(perp)), M_PI);
       profile = BRepBuilderAPI_Transform(profile, r, Standard_True).Shape();
     }
   } else if (std::abs(gp_Vec(N).Dot(T)) < 1e-9) {
-    refuse("La trayectoria empieza en el plano del perfil: no hay nada que barrer. Pruebe con Alineación Sí.");
+    refuse(
+        "La trayectoria empieza en el plano del perfil: no hay nada que barrer. Pruebe con "
+        "Alineación Sí.");
   }
   gp_Trsf toStart;
   toStart.SetTranslation(B, S);
@@ -288,7 +308,9 @@ Json sweep(const Json& args) {
   TopoDS_Wire aux;
   if (std::abs(twist) > 1e-12) aux = twistSpine(path, twist);
   std::vector<TopoDS_Shape> solids = kernel(
-      "El motor no ha podido barrer el perfil por esa trayectoria (¿se corta a sí mismo en una curva cerrada?).", [&] {
+      "El motor no ha podido barrer el perfil por esa trayectoria (¿se corta a sí mismo en una "
+      "curva cerrada?).",
+      [&] {
         std::vector<TopoDS_Shape> out;
         for (TopExp_Explorer w(profileFace(profile), TopAbs_WIRE); w.More(); w.Next()) {
           BRepOffsetAPI_MakePipeShell pipe(spine);
@@ -320,18 +342,22 @@ Json sweep(const Json& args) {
   }
   result = oriented(result);
   if (!isValid(result) || !(volumeOf(result) > 0))
-    refuse("El barrido sale mal formado: el perfil es demasiado grande para las curvas de la trayectoria.");
+    refuse(
+        "El barrido sale mal formado: el perfil es demasiado grande para las curvas de la "
+        "trayectoria.");
   return writeShape(result);
 }
 
 // A loft section: a closed wire from curves, or an apex point.
 TopoDS_Wire sectionWire(const Json& curves) {
   TopoDS_Wire w;
-  if (!makeWire(edgesFromSpecs(curves), w) || !BRep_Tool::IsClosed(w)) refuse("Una de las secciones no es un contorno cerrado.");
+  if (!makeWire(edgesFromSpecs(curves), w) || !BRep_Tool::IsClosed(w))
+    refuse("Una de las secciones no es un contorno cerrado.");
   return w;
 }
 
-TopoDS_Shape loftThrough(const std::vector<TopoDS_Wire>& wires, const gp_Pnt* start, const gp_Pnt* end, bool ruled) {
+TopoDS_Shape loftThrough(const std::vector<TopoDS_Wire>& wires, const gp_Pnt* start,
+                         const gp_Pnt* end, bool ruled) {
   BRepOffsetAPI_ThruSections loft(Standard_True, ruled ? Standard_True : Standard_False);
   if (start) loft.AddVertex(BRepBuilderAPI_MakeVertex(*start).Vertex());
   for (const auto& w : wires) loft.AddWire(w);
@@ -348,13 +374,16 @@ TopoDS_Shape apexCone(const TopoDS_Wire& section, const gp_Pnt& apex) {
   const gp_Dir n = faceNormal(f);
   const gp_Pnt c = centroidOf(f);
   const double d = gp_Vec(c, apex).Dot(gp_Vec(n));
-  if (std::abs(d) <= 1e-9 * std::max(1.0, sizeOf(f))) refuse("El punto está en el plano de la sección: no hay punta que hacer.");
+  if (std::abs(d) <= 1e-9 * std::max(1.0, sizeOf(f)))
+    refuse("El punto está en el plano de la sección: no hay punta que hacer.");
   const gp_Pnt mirror = apex.Translated(gp_Vec(n) * (-2 * d));
   const TopoDS_Shape both = loftThrough({section}, &mirror, &apex, true);
   // Keep the half on the apex's side.
   const gp_Vec side = gp_Vec(n) * (d > 0 ? 1.0 : -1.0);
-  const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(c, gp_Dir(side)), -1e7, 1e7, -1e7, 1e7).Face();
-  const TopoDS_Shape half = BRepPrimAPI_MakePrism(plane, side * (4 * std::abs(d) + sizeOf(both))).Shape();
+  const TopoDS_Face plane =
+      BRepBuilderAPI_MakeFace(gp_Pln(c, gp_Dir(side)), -1e7, 1e7, -1e7, 1e7).Face();
+  const TopoDS_Shape half =
+      BRepPrimAPI_MakePrism(plane, side * (4 * std::abs(d) + sizeOf(both))).Shape();
   return BRepAlgoAPI_Common(both, half).Shape();
 }
 
@@ -364,21 +393,26 @@ Json loft(const Json& args) {
   const bool hasStart = opts.contains("start") && opts["start"].is_array();
   const bool hasEnd = opts.contains("end") && opts["end"].is_array();
   const std::size_t n = sections.is_array() ? sections.size() : 0;
-  if (n < 1 || n + hasStart + hasEnd < 2) refuse("La solevación necesita al menos dos secciones (una de ellas puede ser un punto).");
+  if (n < 1 || n + hasStart + hasEnd < 2)
+    refuse("La solevación necesita al menos dos secciones (una de ellas puede ser un punto).");
   std::vector<TopoDS_Wire> wires;
   for (const Json& s : sections) wires.push_back(sectionWire(s));
   const gp_Pnt ps = hasStart ? pnt(opts["start"]) : gp_Pnt();
   const gp_Pnt pe = hasEnd ? pnt(opts["end"]) : gp_Pnt();
-  TopoDS_Shape out = kernel("El motor no ha podido solevar esas secciones (¿se cortan, o están en el mismo plano?).", [&] {
-    if (hasStart && hasEnd) return loftThrough(wires, &ps, &pe, false);
-    if (hasStart || hasEnd) {
-      const TopoDS_Shape cone = hasStart ? apexCone(wires.front(), ps) : apexCone(wires.back(), pe);
-      if (wires.size() < 2) return cone;
-      const TopoDS_Shape body = loftThrough(wires, nullptr, nullptr, opts.value("ruled", false));
-      return unify(BRepAlgoAPI_Fuse(body, cone).Shape());
-    }
-    return loftThrough(wires, nullptr, nullptr, opts.value("ruled", false));
-  });
+  TopoDS_Shape out = kernel(
+      "El motor no ha podido solevar esas secciones (¿se cortan, o están en el mismo plano?).",
+      [&] {
+        if (hasStart && hasEnd) return loftThrough(wires, &ps, &pe, false);
+        if (hasStart || hasEnd) {
+          const TopoDS_Shape cone =
+              hasStart ? apexCone(wires.front(), ps) : apexCone(wires.back(), pe);
+          if (wires.size() < 2) return cone;
+          const TopoDS_Shape body =
+              loftThrough(wires, nullptr, nullptr, opts.value("ruled", false));
+          return unify(BRepAlgoAPI_Fuse(body, cone).Shape());
+        }
+        return loftThrough(wires, nullptr, nullptr, opts.value("ruled", false));
+      });
   out = oriented(singleSolid(out));
   if (!isValid(out) || !(std::abs(volumeOf(out)) > 1e-12))
     refuse("La solevación sale mal formada: compruebe el orden y la posición de las secciones.");

@@ -6,18 +6,17 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepTools.hxx>
-#include <BRepBndLib.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
 #include <Extrema_ExtPC.hxx>
-#include <map>
-#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <GProp_PrincipalProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -26,6 +25,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
+#include <map>
 
 #include "registry.h"
 #include "shape.h"
@@ -33,7 +33,8 @@
 namespace tessaro::solid {
 namespace {
 
-TopoDS_Face faceAtIndex(const TopTools_IndexedMapOfShape& faces, const Json& index, const char* gone) {
+TopoDS_Face faceAtIndex(const TopTools_IndexedMapOfShape& faces, const Json& index,
+                        const char* gone) {
   const long i = index.is_number_integer() ? index.get<long>() : -1;
   if (i < 0 || i >= faces.Extent()) refuse(gone);
   return TopoDS::Face(faces(int(i) + 1));
@@ -75,7 +76,8 @@ std::set<int> freeEdges(const TopoDS_Shape& s, const TopTools_IndexedMapOfShape&
     if (k == 0) continue;
     TopTools_IndexedMapOfShape distinct;
     for (const TopoDS_Shape& f : edgeFaces(k)) distinct.Add(f);
-    if (distinct.Extent() == 1 && !BRep_Tool::IsClosed(TopoDS::Edge(edges(i)), TopoDS::Face(distinct(1))))
+    if (distinct.Extent() == 1 &&
+        !BRep_Tool::IsClosed(TopoDS::Edge(edges(i)), TopoDS::Face(distinct(1))))
       out.insert(i - 1);
   }
   return out;
@@ -92,12 +94,14 @@ Json edges(const Json& args) {
     std::set<int> seen;
     for (const Json& j : sel.value("edges", Json::array())) {
       const long i = j.is_number_integer() ? j.get<long>() : -1;
-      if (i < 0 || i >= all.Extent()) refuse("Una de las aristas designadas ya no existe en el sólido.");
+      if (i < 0 || i >= all.Extent())
+        refuse("Una de las aristas designadas ya no existe en el sólido.");
       if (seen.insert(int(i)).second) chosen.push_back(int(i));
     }
     const TopTools_IndexedMapOfShape faces = subShapes(s, TopAbs_FACE);
     for (const Json& j : sel.value("faces", Json::array())) {
-      const TopoDS_Face f = faceAtIndex(faces, j, "Una de las caras designadas ya no existe en el sólido.");
+      const TopoDS_Face f =
+          faceAtIndex(faces, j, "Una de las caras designadas ya no existe en el sólido.");
       for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) {
         const int i = all.FindIndex(e.Current()) - 1;
         if (seen.insert(i).second) chosen.push_back(i);
@@ -141,7 +145,8 @@ Json edgeChain(const Json& args) {
   for (bool grew = true; grew;) {
     grew = false;
     for (int i = 0; i < all.Extent(); ++i) {
-      if (in.count(i) || free.count(i) || BRep_Tool::Degenerated(TopoDS::Edge(all(i + 1)))) continue;
+      if (in.count(i) || free.count(i) || BRep_Tool::Degenerated(TopoDS::Edge(all(i + 1))))
+        continue;
       const auto mine = ends(i);
       bool joins = false;
       for (int k : taken) {
@@ -268,7 +273,10 @@ Json faceAt(const Json& args) {
       if (same) break;
     }
   }
-  return {{"face", hitFace - 1}, {"t", t}, {"normal", toJson(normal.Normalized())}, {"planar", planarFace},
+  return {{"face", hitFace - 1},
+          {"t", t},
+          {"normal", toJson(normal.Normalized())},
+          {"planar", planarFace},
           {"outline", outlineOf(face, size)}};
 }
 
@@ -289,7 +297,8 @@ Json contact(const Json& args) {
     const gp_Pln pl = BRepAdaptor_Surface(f).Plane();
     const double dist = pl.Distance(sc);
     if (dist > 1e-6 * size) continue;
-    const gp_Vec shift = gp_Vec(pl.Axis().Direction()) * (gp_Vec(sc, pl.Location()).Dot(gp_Vec(pl.Axis().Direction())));
+    const gp_Vec shift = gp_Vec(pl.Axis().Direction()) *
+                         (gp_Vec(sc, pl.Location()).Dot(gp_Vec(pl.Axis().Direction())));
     gp_Trsf tr;
     tr.SetTranslation(shift);
     const TopoDS_Shape moved = BRepBuilderAPI_Transform(sheet, tr, Standard_True).Shape();
@@ -311,7 +320,8 @@ Json contact(const Json& args) {
 
 Json faceDistance(const Json& args) {
   const TopoDS_Shape s = readShape(args.at(0));
-  const TopoDS_Face f = faceAtIndex(subShapes(s, TopAbs_FACE), args.at(1), "La cara designada ya no existe en el sólido.");
+  const TopoDS_Face f = faceAtIndex(subShapes(s, TopAbs_FACE), args.at(1),
+                                    "La cara designada ya no existe en el sólido.");
   if (!isPlanar(f)) refuse("Solo vale una cara plana.");
   const gp_Pln pl = BRepAdaptor_Surface(f).Plane();
   const gp_Pnt p = pnt(args.at(2));
@@ -321,10 +331,12 @@ Json faceDistance(const Json& args) {
   for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) {
     const TopoDS_Edge edge = TopoDS::Edge(e.Current());
     BRepAdaptor_Curve c(edge);
-    best = std::min({best, q.Distance(c.Value(c.FirstParameter())), q.Distance(c.Value(c.LastParameter()))});
+    best = std::min(
+        {best, q.Distance(c.Value(c.FirstParameter())), q.Distance(c.Value(c.LastParameter()))});
     Extrema_ExtPC ext(q, c);
     if (ext.IsDone())
-      for (int i = 1; i <= ext.NbExt(); ++i) best = std::min(best, std::sqrt(ext.SquareDistance(i)));
+      for (int i = 1; i <= ext.NbExt(); ++i)
+        best = std::min(best, std::sqrt(ext.SquareDistance(i)));
   }
   const BRepClass_FaceClassifier cls(f, q, 1e-9);
   return cls.State() == TopAbs_IN ? -best : best;
@@ -351,7 +363,8 @@ double signedArea(const TopoDS_Wire& w) {
 
 Json offsetFace(const Json& args) {
   const TopoDS_Shape s = readShape(args.at(0));
-  const TopoDS_Face f = faceAtIndex(subShapes(s, TopAbs_FACE), args.at(1), "La cara designada ya no existe en el sólido.");
+  const TopoDS_Face f = faceAtIndex(subShapes(s, TopAbs_FACE), args.at(1),
+                                    "La cara designada ya no existe en el sólido.");
   if (!isPlanar(f)) refuse("Solo vale una cara plana.");
   const double d = num(args, 2, 0);
   if (std::abs(d) <= 1e-12) refuse("La distancia debe ser distinta de cero.");
@@ -397,7 +410,8 @@ bool touchesBorder(const TopoDS_Face& piece, const TopoDS_Face& base) {
       const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
       const gp_Vec ab(a, b), ap(a, p);
       const double t = ab.Dot(ap) / ab.SquareMagnitude();
-      if (t >= -1e-12 && t <= 1 + 1e-12 && ap.Crossed(ab).Magnitude() / ab.Magnitude() <= tol) return true;
+      if (t >= -1e-12 && t <= 1 + 1e-12 && ap.Crossed(ab).Magnitude() / ab.Magnitude() <= tol)
+        return true;
     }
   }
   return false;
@@ -410,7 +424,8 @@ Json areaAt(const Json& args) {
   TopoDS_Face base;
   bool rectangle = false;
   if (args.size() > 3 && args[3].is_object()) {
-    const TopoDS_Shape solid = transformed(readShape(args[3].at("brep")), args[3].value("m", Json()));
+    const TopoDS_Shape solid =
+        transformed(readShape(args[3].at("brep")), args[3].value("m", Json()));
     const TopTools_IndexedMapOfShape faces = subShapes(solid, TopAbs_FACE);
     const long i = args[3].value("index", -1L);
     if (i < 0 || i >= faces.Extent()) return nullptr;
@@ -430,9 +445,12 @@ Json areaAt(const Json& args) {
         for (double z : {z0, z1}) {
           double u, v;
           ElSLib::Parameters(plane, gp_Pnt(x, y, z), u, v);
-          umin = std::min(umin, u), umax = std::max(umax, u), vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+          umin = std::min(umin, u), umax = std::max(umax, u), vmin = std::min(vmin, v),
+          vmax = std::max(vmax, v);
         }
-    base = BRepBuilderAPI_MakeFace(plane, umin - margin, umax + margin, vmin - margin, vmax + margin).Face();
+    base =
+        BRepBuilderAPI_MakeFace(plane, umin - margin, umax + margin, vmin - margin, vmax + margin)
+            .Face();
   }
   const double baseArea = areaOf(base);
   BRepAlgoAPI_Splitter split;
@@ -444,7 +462,8 @@ Json areaAt(const Json& args) {
   split.Build();
   if (!split.IsDone()) return nullptr;
   std::vector<TopoDS_Face> pieces;
-  for (TopExp_Explorer e(split.Shape(), TopAbs_FACE); e.More(); e.Next()) pieces.push_back(TopoDS::Face(e.Current()));
+  for (TopExp_Explorer e(split.Shape(), TopAbs_FACE); e.More(); e.Next())
+    pieces.push_back(TopoDS::Face(e.Current()));
   if (rectangle && pieces.size() < 2) return nullptr;
   const gp_Vec n(plane.Axis().Direction());
   const gp_Pnt q = point.Translated(n * -gp_Vec(plane.Location(), point).Dot(n));
@@ -457,7 +476,8 @@ Json areaAt(const Json& args) {
     BRepBuilderAPI_MakeFace mk(outer, Standard_True);
     for (TopExp_Explorer w(piece, TopAbs_WIRE); w.More(); w.Next()) {
       if (w.Current().IsSame(outer)) continue;
-      if (isValid(BRepBuilderAPI_MakeFace(TopoDS::Wire(w.Current()), Standard_True).Face())) mk.Add(TopoDS::Wire(w.Current()));
+      if (isValid(BRepBuilderAPI_MakeFace(TopoDS::Wire(w.Current()), Standard_True).Face()))
+        mk.Add(TopoDS::Wire(w.Current()));
     }
     const TopoDS_Face face = mk.Face();
     Json outline = Json::array();
@@ -480,7 +500,10 @@ Json massProps(const Json& args) {
     Json inertia = Json::array();
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c) inertia.push_back(m(r, c));
-    return {{"kind", "solid"}, {"amount", p.Mass()}, {"centroid", toJson(p.CentreOfMass())}, {"inertia", inertia}};
+    return {{"kind", "solid"},
+            {"amount", p.Mass()},
+            {"centroid", toJson(p.CentreOfMass())},
+            {"inertia", inertia}};
   }
   const double size = sizeOf(s);
   meshShape(s, 2e-4 * size, 0.05);
@@ -507,14 +530,19 @@ Json massProps(const Json& args) {
   const gp_XYZ c = first / area;
   double centred[3][3];
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) centred[i][j] = second[i][j] - area * c.Coord(i + 1) * c.Coord(j + 1);
+    for (int j = 0; j < 3; ++j)
+      centred[i][j] = second[i][j] - area * c.Coord(i + 1) * c.Coord(j + 1);
   const double trace = centred[0][0] + centred[1][1] + centred[2][2];
   Json inertia = Json::array();
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) inertia.push_back(i == j ? trace - centred[i][i] : -centred[i][j]);
   GProp_GProps lp;
   BRepGProp::LinearProperties(s, lp);
-  return {{"kind", "region"}, {"amount", area}, {"centroid", toJson(gp_Pnt(c))}, {"inertia", inertia}, {"perimeter", lp.Mass()}};
+  return {{"kind", "region"},
+          {"amount", area},
+          {"centroid", toJson(gp_Pnt(c))},
+          {"inertia", inertia},
+          {"perimeter", lp.Mass()}};
 }
 
 }  // namespace

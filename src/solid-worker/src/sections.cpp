@@ -10,8 +10,8 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <GCPnts_QuasiUniformAbscissa.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_QuasiUniformAbscissa.hxx>
 #include <HLRAlgo_Projector.hxx>
 #include <HLRBRep_Algo.hxx>
 #include <HLRBRep_HLRToShape.hxx>
@@ -26,7 +26,9 @@
 namespace tessaro::solid {
 namespace {
 
-gp_Pln planeOf(const Json& p) { return gp_Pln(pnt(p.at("origin")), gp_Dir(vec(p.at("normal")))); }
+gp_Pln planeOf(const Json& p) {
+  return gp_Pln(pnt(p.at("origin")), gp_Dir(vec(p.at("normal"))));
+}
 
 // The solid half-space on the side of the plane the normal points to (or the other).
 TopoDS_Shape halfSpace(const gp_Pln& plane, bool front, double size) {
@@ -79,12 +81,14 @@ Json section(const Json& args) {
       const gp_Vec n(plane.Axis().Direction());
       const gp_Pnt foot = centre.Translated(n * -gp_Vec(plane.Location(), centre).Dot(n));
       const gp_Pln local(gp_Ax3(foot, plane.Axis().Direction(), plane.XAxis().Direction()));
-      const TopoDS_Face square = BRepBuilderAPI_MakeFace(local, -2 * half, 2 * half, -2 * half, 2 * half).Face();
+      const TopoDS_Face square =
+          BRepBuilderAPI_MakeFace(local, -2 * half, 2 * half, -2 * half, 2 * half).Face();
       const TopoDS_Shape cut = BRepAlgoAPI_Common(singleSolid(item), square).Shape();
       gp_Trsf back;
       back.SetTranslation(gp_Vec(plane.Location().XYZ()).Reversed());
       for (TopExp_Explorer e(cut, TopAbs_FACE); e.More(); e.Next())
-        faces.push_back(writeShape(BRepBuilderAPI_Transform(unify(e.Current()), back, Standard_True).Shape()));
+        faces.push_back(
+            writeShape(BRepBuilderAPI_Transform(unify(e.Current()), back, Standard_True).Shape()));
       return 0;
     });
     out.push_back(faces);
@@ -104,7 +108,8 @@ Json curve2d(const TopoDS_Edge& edge, double size) {
       return {{"type", "line"}, {"a", xy(a)}, {"b", xy(b)}};
     case GeomAbs_Circle: {
       const gp_Circ circ = c.Circle();
-      if (std::abs(l - f - 2 * M_PI) < 1e-9) return {{"type", "circle"}, {"c", xy(circ.Location())}, {"r", circ.Radius()}};
+      if (std::abs(l - f - 2 * M_PI) < 1e-9)
+        return {{"type", "circle"}, {"c", xy(circ.Location())}, {"r", circ.Radius()}};
       double s0 = f, s1 = l;
       const double rot = std::atan2(circ.XAxis().Direction().Y(), circ.XAxis().Direction().X());
       if (circ.Axis().Direction().Z() < 0) {
@@ -114,7 +119,11 @@ Json curve2d(const TopoDS_Edge& edge, double size) {
         s0 = rot + f;
         s1 = rot + l;
       }
-      return {{"type", "arc"}, {"c", xy(circ.Location())}, {"r", circ.Radius()}, {"start", s0}, {"end", s1}};
+      return {{"type", "arc"},
+              {"c", xy(circ.Location())},
+              {"r", circ.Radius()},
+              {"start", s0},
+              {"end", s1}};
     }
     case GeomAbs_Ellipse: {
       const gp_Elips e = c.Ellipse();
@@ -125,8 +134,12 @@ Json curve2d(const TopoDS_Edge& edge, double size) {
         s1 = -f;
       }
       const gp_Vec major = gp_Vec(x) * e.MajorRadius();
-      return {{"type", "ellipse"}, {"c", xy(e.Location())}, {"major", {major.X(), major.Y()}},
-              {"ratio", e.MinorRadius() / e.MajorRadius()}, {"start", s0}, {"end", s1}};
+      return {{"type", "ellipse"},
+              {"c", xy(e.Location())},
+              {"major", {major.X(), major.Y()}},
+              {"ratio", e.MinorRadius() / e.MajorRadius()},
+              {"start", s0},
+              {"end", s1}};
     }
     default: {
       const double len = GCPnts_AbscissaPoint::Length(c);
@@ -149,7 +162,9 @@ bool onVisibleLine(const Json& pa, const Json& pb, const std::vector<Json>& visi
   for (const Json& v : visible) {
     if (v["type"] != "line") continue;
     const double ax = v["a"][0], ay = v["a"][1], bx = v["b"][0], by = v["b"][1];
-    if (segDist(pa[0], pa[1], ax, ay, bx, by) <= tol && segDist(pb[0], pb[1], ax, ay, bx, by) <= tol) return true;
+    if (segDist(pa[0], pa[1], ax, ay, bx, by) <= tol &&
+        segDist(pb[0], pb[1], ax, ay, bx, by) <= tol)
+      return true;
   }
   return false;
 }
@@ -166,7 +181,8 @@ bool hiddenCovered(const Json& h, const std::vector<Json>& visible, double tol) 
   for (const Json& v : visible) {
     if (type == "circle" || type == "arc") {
       if (v["type"] != "circle" && v["type"] != "arc") continue;
-      if (std::hypot(double(v["c"][0]) - double(h["c"][0]), double(v["c"][1]) - double(h["c"][1])) > tol ||
+      if (std::hypot(double(v["c"][0]) - double(h["c"][0]), double(v["c"][1]) - double(h["c"][1])) >
+              tol ||
           std::abs(double(v["r"]) - double(h["r"])) > tol)
         continue;
       if (v["type"] == "circle") return true;
@@ -178,10 +194,13 @@ bool hiddenCovered(const Json& h, const std::vector<Json>& visible, double tol) 
       const double he = hs + norm(double(h["end"]) - double(h["start"]));
       if (hs >= vs - 1e-9 && he <= ve + 1e-9) return true;
     } else if (type == "ellipse" && v["type"] == "ellipse") {
-      if (std::hypot(double(v["c"][0]) - double(h["c"][0]), double(v["c"][1]) - double(h["c"][1])) <= tol &&
+      if (std::hypot(double(v["c"][0]) - double(h["c"][0]),
+                     double(v["c"][1]) - double(h["c"][1])) <= tol &&
           std::abs(double(v["ratio"]) - double(h["ratio"])) <= 1e-9 &&
-          std::hypot(double(v["major"][0]) - double(h["major"][0]), double(v["major"][1]) - double(h["major"][1])) <= tol &&
-          double(h["start"]) >= double(v["start"]) - 1e-9 && double(h["end"]) <= double(v["end"]) + 1e-9)
+          std::hypot(double(v["major"][0]) - double(h["major"][0]),
+                     double(v["major"][1]) - double(h["major"][1])) <= tol &&
+          double(h["start"]) >= double(v["start"]) - 1e-9 &&
+          double(h["end"]) <= double(v["end"]) + 1e-9)
         return true;
     }
   }
@@ -218,9 +237,12 @@ std::vector<Projected> projectShape(const TopoDS_Shape& shape, const gp_Ax2& vie
 
 Json midOf(const Json& c) {
   const std::string type = c["type"];
-  if (type == "line") return {(double(c["a"][0]) + double(c["b"][0])) / 2, (double(c["a"][1]) + double(c["b"][1])) / 2};
+  if (type == "line")
+    return {(double(c["a"][0]) + double(c["b"][0])) / 2,
+            (double(c["a"][1]) + double(c["b"][1])) / 2};
   if (type == "polyline") return c["points"][c["points"].size() / 2];
-  const double r = type == "ellipse" ? std::hypot(double(c["major"][0]), double(c["major"][1])) : double(c["r"]);
+  const double r =
+      type == "ellipse" ? std::hypot(double(c["major"][0]), double(c["major"][1])) : double(c["r"]);
   const double a = type == "circle" ? 0.0 : (double(c["start"]) + double(c["end"])) / 2;
   return {double(c["c"][0]) + r * std::cos(a), double(c["c"][1]) + r * std::sin(a)};
 }
@@ -229,7 +251,8 @@ Json project(const Json& args) {
   const std::vector<TopoDS_Shape> items = placedShapes(args.at(0));
   const gp_Dir dir(vec(args.at(1).at("dir")));
   const gp_Dir xAxis(vec(args.at(1).at("xAxis")));
-  const bool sources = args.size() > 2 && args[2].is_object() && args[2].value("sources", false) && items.size() >= 2;
+  const bool sources = args.size() > 2 && args[2].is_object() && args[2].value("sources", false) &&
+                       items.size() >= 2;
   return kernel("El motor no ha podido calcular las líneas ocultas de esos objetos.", [&] {
     const TopoDS_Shape all = compoundOf(items);
     const double size = sizeOf(all, 1e-6);

@@ -95,14 +95,23 @@ double num(const Json& args, std::size_t i, double fallback) {
 
 gp_Pnt pnt(const Json& v) {
   if (v.is_object()) return gp_Pnt(v.value("x", 0.0), v.value("y", 0.0), v.value("z", 0.0));
-  return gp_Pnt(v.at(0).get<double>(), v.at(1).get<double>(), v.size() > 2 ? v[2].get<double>() : 0.0);
+  return gp_Pnt(v.at(0).get<double>(), v.at(1).get<double>(),
+                v.size() > 2 ? v[2].get<double>() : 0.0);
 }
 
-gp_Vec vec(const Json& v) { return gp_Vec(pnt(v).XYZ()); }
+gp_Vec vec(const Json& v) {
+  return gp_Vec(pnt(v).XYZ());
+}
 
-Json toJson(const gp_Pnt& p) { return Json::array({p.X(), p.Y(), p.Z()}); }
-Json toJson(const gp_Vec& v) { return Json::array({v.X(), v.Y(), v.Z()}); }
-Json toJson(const gp_Dir& d) { return Json::array({d.X(), d.Y(), d.Z()}); }
+Json toJson(const gp_Pnt& p) {
+  return Json::array({p.X(), p.Y(), p.Z()});
+}
+Json toJson(const gp_Vec& v) {
+  return Json::array({v.X(), v.Y(), v.Z()});
+}
+Json toJson(const gp_Dir& d) {
+  return Json::array({d.X(), d.Y(), d.Z()});
+}
 
 TopTools_IndexedMapOfShape subShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind) {
   TopTools_IndexedMapOfShape map;
@@ -110,7 +119,9 @@ TopTools_IndexedMapOfShape subShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum
   return map;
 }
 
-int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind) { return subShapes(shape, kind).Extent(); }
+int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind) {
+  return subShapes(shape, kind).Extent();
+}
 
 TopoDS_Shape unify(const TopoDS_Shape& shape) {
   try {
@@ -281,7 +292,8 @@ std::vector<TopoDS_Edge> edgesFromSpecs(const Json& specs) {
       for (const Json& q : pts) p.push_back(pnt(q));
       if (s.value("closed", false) && p.size() > 2) p.push_back(p.front());
       for (std::size_t i = 1; i < p.size(); ++i)
-        if (p[i].Distance(p[i - 1]) > 1e-12) out.push_back(BRepBuilderAPI_MakeEdge(p[i - 1], p[i]).Edge());
+        if (p[i].Distance(p[i - 1]) > 1e-12)
+          out.push_back(BRepBuilderAPI_MakeEdge(p[i - 1], p[i]).Edge());
       continue;
     }
     out.push_back(edgeFromSpec(s));
@@ -347,11 +359,15 @@ Json specFromEdge(const TopoDS_Edge& edge, double size) {
       gp_Dir n = circ.Axis().Direction();
       if (closed) {
         if (n.Z() < 0) n.Reverse();
-        return {{"type", "circle"}, {"c", toJson(circ.Location())}, {"normal", toJson(n)}, {"r", circ.Radius()}};
+        return {{"type", "circle"},
+                {"c", toJson(circ.Location())},
+                {"normal", toJson(n)},
+                {"r", circ.Radius()}};
       }
       if (rev) n.Reverse();
-      return {{"type", "arc"}, {"c", toJson(circ.Location())}, {"normal", toJson(n)}, {"r", circ.Radius()},
-              {"a", toJson(a)}, {"b", toJson(b)}};
+      return {{"type", "arc"},       {"c", toJson(circ.Location())},
+              {"normal", toJson(n)}, {"r", circ.Radius()},
+              {"a", toJson(a)},      {"b", toJson(b)}};
     }
     case GeomAbs_Ellipse: {
       const gp_Elips e = c.Ellipse();
@@ -363,13 +379,19 @@ Json specFromEdge(const TopoDS_Edge& edge, double size) {
         s1 = -f;
       }
       const gp_Vec major = gp_Vec(e.XAxis().Direction()) * e.MajorRadius();
-      return {{"type", "ellipse"}, {"c", toJson(e.Location())}, {"normal", toJson(n)}, {"major", toJson(major)},
-              {"ratio", e.MinorRadius() / e.MajorRadius()}, {"start", s0}, {"end", s1}};
+      return {{"type", "ellipse"},
+              {"c", toJson(e.Location())},
+              {"normal", toJson(n)},
+              {"major", toJson(major)},
+              {"ratio", e.MinorRadius() / e.MajorRadius()},
+              {"start", s0},
+              {"end", s1}};
     }
     default: {
       const std::vector<double> flat = edgePolyline(edge, 0.001 * size);
       Json pts = Json::array();
-      for (std::size_t i = 0; i + 2 < flat.size(); i += 3) pts.push_back({flat[i], flat[i + 1], flat[i + 2]});
+      for (std::size_t i = 0; i + 2 < flat.size(); i += 3)
+        pts.push_back({flat[i], flat[i + 1], flat[i + 2]});
       return {{"type", "polyline"}, {"points", pts}, {"closed", closed}};
     }
   }

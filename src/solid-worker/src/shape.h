@@ -5,16 +5,16 @@
 #include <vector>
 
 #include <Bnd_Box.hxx>
-#include <gp_Dir.hxx>
-#include <gp_Pnt.hxx>
-#include <gp_Trsf.hxx>
-#include <gp_Vec.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_Vec.hxx>
 
 #include "tessaro/solid-worker/operations.h"
 
@@ -87,7 +87,9 @@ auto kernel(const char* message, Fn&& fn) -> decltype(fn()) {
   }
 }
 
-[[noreturn]] inline void refuse(const char* message) { throw Refusal(message); }
+[[noreturn]] inline void refuse(const char* message) {
+  throw Refusal(message);
+}
 
 }  // namespace tessaro::solid
 

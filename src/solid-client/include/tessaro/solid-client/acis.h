@@ -23,10 +23,10 @@ class SolidEngine;
 struct AcisToken {
   enum class Kind { Ptr, Num, Str, Bool, Vec, Open, Close };
   Kind k = Kind::Str;
-  double num = 0;     // Num
-  long ptr = -1;      // Ptr: record index, -1 none
-  std::string str;    // Str
-  bool flag = false;  // Bool
+  double num = 0;               // Num
+  long ptr = -1;                // Ptr: record index, -1 none
+  std::string str;              // Str
+  bool flag = false;            // Bool
   std::array<double, 3> vec{};  // Vec
 };
 
@@ -76,7 +76,7 @@ struct FacetedAcisOptions {
   Matrix4 m;
   bool sheet = false;  // a region: free boundary edges allowed, faces double-sided
   std::string product = "Tessaro";
-  std::string date;    // e.g. "Tue Mar 04 14:05:09 2025"; empty: now (UTC)
+  std::string date;  // e.g. "Tue Mar 04 14:05:09 2025"; empty: now (UTC)
 };
 // SAT lines (version 700) of the mesh as planar faces with straight edges.
 std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisOptions& options);
@@ -85,12 +85,14 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
 // the ACIS lines of a 3DSOLID, REGION or BODY entity as engine shapes (each moved so that
 // its box minimum is at the origin; `origin` says where it was). Fails with AcisError when
 // the data cannot be converted, with EngineError when the engine cannot import it.
-Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine, const std::vector<std::string>& lines,
+Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine,
+                                                 const std::vector<std::string>& lines,
                                                  const std::string& dxfType);
 // The SAT lines of a placed shape (faceted with the relative deflection), for writing it as
 // ACIS; AcisMeshError when the mesh is not closed.
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
-                                                const Matrix4& m = Matrix4::identity(), bool sheet = false,
+                                                const Matrix4& m = Matrix4::identity(),
+                                                bool sheet = false,
                                                 double relativeDeflection = 0.004);
 
 }  // namespace tessaro

@@ -2,10 +2,10 @@
 //
 // The engine runs in the child process tessaro-solid-worker and answers one request at a
 // time in arrival order. Each operation returns a Completion that a command co_awaits; the
-// interface thread never waits. Replies are read by a poll timer on the Scheduler while requests are
-// pending (and by wait() in batch runs and tests). A crash or hang of the kernel kills
-// only the worker: its pending requests fail with EngineError, and the next call of
-// solidEngine() starts a fresh worker.
+// interface thread never waits. Replies are read by a poll timer on the Scheduler while requests
+// are pending (and by wait() in batch runs and tests). A crash or hang of the kernel kills only the
+// worker: its pending requests fail with EngineError, and the next call of solidEngine() starts a
+// fresh worker.
 #pragma once
 
 #include <functional>
@@ -59,53 +59,67 @@ class SolidEngine {
   Completion<std::string> primitive(const Json& spec);
   Completion<std::string> region(const std::vector<CurveSpec>& curves, const Point3& normal);
   Completion<Json> planar(const std::string& shape);
-  Completion<std::string> extrude(const std::string& shape, const Point3& vector, double draftDeg = 0);
+  Completion<std::string> extrude(const std::string& shape, const Point3& vector,
+                                  double draftDeg = 0);
   Completion<Json> until(const std::string& profile, const Point3& vector, double draftDeg,
-                      const std::vector<PlacedShape>& targets, bool keepInside);
-  Completion<std::string> revolve(const std::string& shape, const Point3& point, const Point3& direction,
-                               double angleDeg, std::optional<double> startDeg = std::nullopt);
-  Completion<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path, const Json& options);
+                         const std::vector<PlacedShape>& targets, bool keepInside);
+  Completion<std::string> revolve(const std::string& shape, const Point3& point,
+                                  const Point3& direction, double angleDeg,
+                                  std::optional<double> startDeg = std::nullopt);
+  Completion<std::string> sweep(const std::string& profile, const std::vector<CurveSpec>& path,
+                                const Json& options);
   // `kind` is "union", "subtract" or "intersect"; nullopt when nothing remains.
   Completion<std::optional<std::string>> boolean(const std::string& kind, const std::string& base,
-                                              const std::vector<PlacedShape>& others);
-  Completion<std::string> fillet(const std::string& shape, const std::vector<int>& edges, double radius);
-  Completion<std::string> chamfer(const std::string& shape, const std::vector<int>& edges, double d1, double d2);
+                                                 const std::vector<PlacedShape>& others);
+  Completion<std::string> fillet(const std::string& shape, const std::vector<int>& edges,
+                                 double radius);
+  Completion<std::string> chamfer(const std::string& shape, const std::vector<int>& edges,
+                                  double d1, double d2);
   Completion<std::string> filletVariable(const std::string& shape, const Json& radii);
-  Completion<std::string> chamferAngle(const std::string& shape, const std::vector<int>& edges, double distance,
-                                    double angleDeg, const std::vector<int>& referenceFaces = {});
+  Completion<std::string> chamferAngle(const std::string& shape, const std::vector<int>& edges,
+                                       double distance, double angleDeg,
+                                       const std::vector<int>& referenceFaces = {});
   Completion<std::vector<int>> edgeChain(const std::string& shape, int edge);
   Completion<Json> edgeLoops(const std::string& shape, int edge);
   Completion<Json> faceAt(const std::string& shape, const Point3& origin, const Point3& dir);
   Completion<Json> contact(const std::string& shape, const PlacedShape& sheet);
   Completion<std::string> pressPull(const std::string& shape, int face, double distance);
-  Completion<std::string> shell(const std::string& shape, const std::vector<int>& faces, double thickness);
-  Completion<std::string> taper(const std::string& shape, const std::vector<int>& faces, double angleDeg,
-                             const Point3& pull, const Point3& planeOrigin, const Point3& planeNormal);
+  Completion<std::string> shell(const std::string& shape, const std::vector<int>& faces,
+                                double thickness);
+  Completion<std::string> taper(const std::string& shape, const std::vector<int>& faces,
+                                double angleDeg, const Point3& pull, const Point3& planeOrigin,
+                                const Point3& planeNormal);
   Completion<Json> deleteFaces(const std::string& shape, const std::vector<int>& faces);
-  Completion<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces, double distance);
-  Completion<Json> moveFaces(const std::string& shape, const std::vector<int>& faces, const Matrix4& m);
+  Completion<std::string> offsetFaces(const std::string& shape, const std::vector<int>& faces,
+                                      double distance);
+  Completion<Json> moveFaces(const std::string& shape, const std::vector<int>& faces,
+                             const Matrix4& m);
   Completion<std::vector<std::string>> separate(const std::string& shape);
   Completion<Json> clean(const std::string& shape);
   Completion<ShapeCheck> check(const std::string& shape);
-  Completion<std::vector<CurveSpec>> edges(const std::string& shape, std::optional<std::vector<int>> edgeSel = {},
-                                        std::optional<std::vector<int>> faceSel = {});
-  Completion<Json> offsetFace(const std::string& shape, int face, double distance, bool roundCorners);
+  Completion<std::vector<CurveSpec>> edges(const std::string& shape,
+                                           std::optional<std::vector<int>> edgeSel = {},
+                                           std::optional<std::vector<int>> faceSel = {});
+  Completion<Json> offsetFace(const std::string& shape, int face, double distance,
+                              bool roundCorners);
   Completion<double> faceDistance(const std::string& shape, int face, const Point3& point);
   Completion<std::string> imprint(const std::string& shape, const std::vector<CurveSpec>& curves,
-                               const std::vector<PlacedShape>& others);
-  Completion<Json> areaAt(const std::vector<CurveSpec>& curves, const Point3& planeOrigin, const Point3& planeNormal,
-                       const Point3& point, const Json& face = nullptr);
+                                  const std::vector<PlacedShape>& others);
+  Completion<Json> areaAt(const std::vector<CurveSpec>& curves, const Point3& planeOrigin,
+                          const Point3& planeNormal, const Point3& point,
+                          const Json& face = nullptr);
   Completion<SolidView> view(const std::string& shape);
   Completion<FacetedMesh> faceted(const std::string& shape, double relativeDeflection = 0.004);
-  Completion<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections, const Json& options);
-  Completion<Json> project(const std::vector<PlacedShape>& items, const Point3& dir, const Point3& xAxis,
-                        bool sources = false);
+  Completion<std::string> loft(const std::vector<std::vector<CurveSpec>>& sections,
+                               const Json& options);
+  Completion<Json> project(const std::vector<PlacedShape>& items, const Point3& dir,
+                           const Point3& xAxis, bool sources = false);
   // {front, back}: the parts on each side of the plane (nullopt when none).
-  Completion<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(const std::string& shape,
-                                                                                   const Point3& planeOrigin,
-                                                                                   const Point3& planeNormal);
+  Completion<std::pair<std::optional<std::string>, std::optional<std::string>>> slice(
+      const std::string& shape, const Point3& planeOrigin, const Point3& planeNormal);
   Completion<std::vector<std::vector<std::string>>> section(const std::vector<PlacedShape>& items,
-                                                         const Point3& planeOrigin, const Point3& planeNormal);
+                                                            const Point3& planeOrigin,
+                                                            const Point3& planeNormal);
   Completion<MassProps> massProps(const std::string& shape);
   Completion<std::string> exportStep(const std::vector<PlacedShape>& items);
   Completion<std::vector<ImportedBody>> importStep(const std::string& fileBytes);
@@ -133,7 +147,8 @@ class SolidEngine {
     bool done = false;
     Task<void> task = settleInto(std::move(reply), value, error, done);
     task.start();
-    if (!waitUntil([&] { return done; }, maxMs)) throw EngineError("El motor 3D no ha respondido a tiempo.");
+    if (!waitUntil([&] { return done; }, maxMs))
+      throw EngineError("El motor 3D no ha respondido a tiempo.");
     if (error) std::rethrow_exception(error);
     return std::move(*value);
   }
@@ -150,7 +165,8 @@ class SolidEngine {
   };
 
   template <typename T>
-  static Task<void> settleInto(Completion<T> reply, std::optional<T>& value, std::exception_ptr& error, bool& done) {
+  static Task<void> settleInto(Completion<T> reply, std::optional<T>& value,
+                               std::exception_ptr& error, bool& done) {
     try {
       value.emplace(co_await reply);
     } catch (...) {
@@ -186,7 +202,8 @@ class SolidEngine {
 
 // Where the worker binary is and which scheduler the shared client uses. Without a path,
 // the worker is looked for next to the running executable.
-void configureSolidEngine(Scheduler& scheduler, std::optional<std::string> workerPath = std::nullopt);
+void configureSolidEngine(Scheduler& scheduler,
+                          std::optional<std::string> workerPath = std::nullopt);
 std::string solidWorkerPath();
 // The current client, creating a worker when there is none or the current one is dead.
 std::shared_ptr<SolidEngine> solidEngine();

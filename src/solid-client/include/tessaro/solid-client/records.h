@@ -52,7 +52,8 @@ struct CurvePolyline {  // returned for any other curve
   std::vector<Point3> points;
   bool closed = false;
 };
-using CurveSpec = std::variant<CurveLine, CurveArc3, CurveCircle, CurveArc, CurveEllipse, CurveSpline, CurvePolyline>;
+using CurveSpec = std::variant<CurveLine, CurveArc3, CurveCircle, CurveArc, CurveEllipse,
+                               CurveSpline, CurvePolyline>;
 
 // A refusal of the engine (its message is the final Spanish sentence) or a failure of it.
 class EngineError : public std::runtime_error {
@@ -69,7 +70,7 @@ class EngineCancelled : public std::runtime_error, public Cancellation {
 
 // The display mesh of a shape.
 struct SolidView {
-  std::vector<double> edgePoints;      // x, y, z of every edge polyline
+  std::vector<double> edgePoints;        // x, y, z of every edge polyline
   std::vector<std::int32_t> edgeStarts;  // first point of each edge
   std::vector<float> positions, normals;
   std::vector<std::uint32_t> indices;

@@ -15,6 +15,7 @@ namespace tessaro {
 nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath);
 
 // Runs the self-test and writes its JSON to `path`; false when the file cannot be written.
-bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath, const std::string& path);
+bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath,
+                        const std::string& path);
 
 }  // namespace tessaro
