@@ -278,6 +278,22 @@ TEST_F(EngineTest, ListenersHearStateChangesInputsAndCommands) {
   EXPECT_EQ(seen.size(), count);
 }
 
+TEST_F(EngineTest, AFailingListenerIsReportedAndTheOthersStillRun) {
+  std::vector<std::string> reported;
+  engine.onInternalError = [&](const std::string& m, const std::string&) { reported.push_back(m); };
+  engine.subscribe([] { throw std::runtime_error("panel roto"); });
+  int calls = 0;
+  engine.subscribe([&] { ++calls; });
+  define("P", [](CommandContext& ctx) -> Task<void> { co_await ctx.getPoint("Precise punto"); });
+  type("p");
+  click(1, 1);
+  EXPECT_FALSE(engine.busy());
+  EXPECT_EQ(doc.groupDepth(), 0u);
+  EXPECT_GE(calls, 3);
+  EXPECT_EQ(reported.size(), std::size_t(calls));
+  EXPECT_EQ(reported.front(), "panel roto");
+}
+
 TEST_F(EngineTest, SilentCommandsAreNeitherLoggedNorAnnounced) {
   int announced = 0;
   engine.onCommand([&](const CommandDef&) { ++announced; });

@@ -1,6 +1,7 @@
 #include "tessaro/engine/command_engine.h"
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 
 #include "entity_planes.h"
@@ -93,10 +94,32 @@ CommandEngine::Unsubscribe CommandEngine::onLog(std::function<void(const std::st
   return addListener(logListeners_, std::move(listener));
 }
 
-void CommandEngine::notify() {
-  auto copy = listeners_;
-  for (auto& [id, f] : copy) f();
+// Calls every listener of `list` (a copy: listeners may unsubscribe while called). One that
+// throws is reported and the others still run, so a faulty panel never leaves the engine
+// half-way through a change of state.
+template <class F, class... Args>
+void CommandEngine::callAll(const std::vector<std::pair<std::size_t, F>>& list, Args&&... args) {
+  auto copy = list;
+  for (auto& [id, f] : copy) {
+    try {
+      f(args...);
+    } catch (const std::exception& e) {
+      reportListenerError(e.what());
+    } catch (...) {
+      reportListenerError(t("error desconocido"));
+    }
+  }
 }
+
+void CommandEngine::reportListenerError(const std::string& message) {
+  if (onInternalError) {
+    onInternalError(message, run_ ? run_->label : std::string());
+  } else {
+    std::cerr << "tessaro: " << message << '\n';
+  }
+}
+
+void CommandEngine::notify() { callAll(listeners_); }
 
 // --- State -----------------------------------------------------------------------------
 
@@ -130,8 +153,7 @@ void CommandEngine::log(std::string_view text) {
   history_.push_back(translate(text));
   while (history_.size() > kHistoryLimit) history_.pop_front();
   const std::string line = history_.back();
-  auto copy = logListeners_;
-  for (auto& [id, f] : copy) f(line);
+  callAll(logListeners_, line);
   notify();
 }
 
@@ -167,8 +189,7 @@ void CommandEngine::start(CommandDefPtr def) {
   run_->label = language() == "en" ? def->name : (def->label.empty() ? def->name : def->label);
   if (!def->silent) {
     log(t("Comando: {a}", {{"a", run_->label}}));
-    auto copy = commandListeners_;
-    for (auto& [id, f] : copy) f(*def);
+    callAll(commandListeners_, *def);
   }
   doc_.beginGroup(run_->label);
   doc_.setAnnoActive(def->annotation);
@@ -287,10 +308,7 @@ void CommandEngine::input(const InputEvent& event) {
   if (event.kind == InputEvent::Kind::Cancel) ++cancelCount_;
   const InputRequest* request = pendingRequest();
   if (inputTap) inputTap(event, request);
-  {
-    auto copy = inputListeners_;
-    for (auto& [id, f] : copy) f(event, request);
-  }
+  callAll(inputListeners_, event, request);
   if (event.kind == InputEvent::Kind::Text && lispHook && lispHook(event.text)) return;
   if (!pending_) {
     idleInput(event);

@@ -85,6 +85,7 @@ class CommandEngine : public CommandRegistry {
   std::size_t cancelCount() const { return cancelCount_; }
 
   // Called on every state change: request opened or answered, history line, selection, UCS.
+  // A listener that throws is reported through onInternalError; the others still run.
   Unsubscribe subscribe(Listener listener);
   // Every input event, with the request it answers (or null).
   Unsubscribe onInput(std::function<void(const InputEvent&, const InputRequest*)> listener);
@@ -185,6 +186,9 @@ class CommandEngine : public CommandRegistry {
   void installHeightHook(const CommandDef& def);
   template <class F>
   Unsubscribe addListener(std::vector<std::pair<std::size_t, F>>& list, F f);
+  template <class F, class... Args>
+  void callAll(const std::vector<std::pair<std::size_t, F>>& list, Args&&... args);
+  void reportListenerError(const std::string& message);
 
   Drawing& doc_;
   Scheduler& scheduler_;
