@@ -30,8 +30,6 @@ TESSARO_TRANSLATIONS(
         {"El motor 3D se ha cerrado.", "The 3D engine has been closed."},
         {"El motor 3D no ha respondido en {n} minutos y se ha reiniciado.",
          "The 3D engine did not answer in {n} minutes and has been restarted."},
-        {"El motor 3D está calculando… (Esc para cancelar)",
-         "The 3D engine is computing… (Esc to cancel)"},
         {"El motor 3D ha fallado ({error}); se reinicia para la próxima operación.",
          "The 3D engine failed ({error}); it restarts for the next operation."},
         {"El motor 3D se ha reiniciado tras un fallo.",

@@ -13,6 +13,7 @@
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
@@ -345,8 +346,8 @@ Json faceDistance(const Json& args) {
 // Curves of a wire ordered end to end.
 Json orderedLoop(const TopoDS_Wire& w, double size) {
   std::vector<Json> specs;
-  for (TopExp_Explorer e(w, TopAbs_EDGE); e.More(); e.Next()) {
-    Json spec = specFromEdge(TopoDS::Edge(e.Current()), size);
+  for (BRepTools_WireExplorer e(w); e.More(); e.Next()) {
+    Json spec = specFromEdge(e.Current(), size);
     if (!spec.is_null()) specs.push_back(std::move(spec));
   }
   return specs;
