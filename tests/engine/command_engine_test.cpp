@@ -11,10 +11,12 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 
-Task<void> nothing(CommandContext&) { co_return; }
+Task<void> nothing(CommandContext&) {
+  co_return;
+}
 
 TEST_F(EngineTest, UnknownCommandLogsTheTrimmedTextAsTyped) {
   type("  foo bar ");
@@ -24,10 +26,13 @@ TEST_F(EngineTest, UnknownCommandLogsTheTrimmedTextAsTyped) {
 
 TEST_F(EngineTest, StartingACommandLogsItsLabelAndPrefixedFormsResolve) {
   int runs = 0;
-  define("LINE", [&](CommandContext&) -> Task<void> {
-    ++runs;
-    co_return;
-  }, {"LINEA", "L"}, "LINEA");
+  define(
+      "LINE",
+      [&](CommandContext&) -> Task<void> {
+        ++runs;
+        co_return;
+      },
+      {"LINEA", "L"}, "LINEA");
   for (const char* typed : {"_line", ".LINE", "linea", "l"}) type(typed);
   EXPECT_EQ(runs, 4);
   EXPECT_EQ(lastLine(), "Comando: LINEA");
@@ -64,17 +69,19 @@ TEST_F(EngineTest, ErrorsEndTheCommandWithTheirMessage) {
   engine.onInternalError = [&](const std::string& message, const std::string& label) {
     reported.emplace_back(message, label);
   };
-  define("BOOM", [](CommandContext& ctx) -> Task<void> {
-    co_await ctx.getPoint("Precise punto");
-    throw std::runtime_error("índice fuera de rango");
-  }, {}, "EXPLOTA");
+  define(
+      "BOOM",
+      [](CommandContext& ctx) -> Task<void> {
+        co_await ctx.getPoint("Precise punto");
+        throw std::runtime_error("índice fuera de rango");
+      },
+      {}, "EXPLOTA");
   define("REFUSE", [](CommandContext&) -> Task<void> {
     throw DocumentError("La capa 0 no se puede eliminar.");
     co_return;
   });
-  define("EARLY", [](CommandContext&) -> Task<void> {
-    throw std::logic_error("antes de empezar");
-  });
+  define("EARLY",
+         [](CommandContext&) -> Task<void> { throw std::logic_error("antes de empezar"); });
 
   type("boom");
   click(1, 1);
@@ -94,19 +101,23 @@ TEST_F(EngineTest, ErrorsEndTheCommandWithTheirMessage) {
 
 TEST_F(EngineTest, CancelReachesTheCommandAndKeepsWhatItCommittedAsOneUndoStep) {
   bool sawCancel = false;
-  define("LINE", [&](CommandContext& ctx) -> Task<void> {
-    auto a = co_await ctx.getPoint("Precise primer punto");
-    auto b = co_await ctx.getPoint("Precise punto siguiente", {.base = Point3{a.value().x, a.value().y, 0}});
-    ctx.doc().transact("línea", [&](UcsTransaction& tx) {
-      tx.add(Line{{a.value().x, a.value().y}, {b.value().x, b.value().y}});
-    });
-    try {
-      co_await ctx.getPoint("Precise punto siguiente");
-    } catch (const CancelError&) {
-      sawCancel = true;
-      throw;
-    }
-  }, {}, "LINEA");
+  define(
+      "LINE",
+      [&](CommandContext& ctx) -> Task<void> {
+        auto a = co_await ctx.getPoint("Precise primer punto");
+        auto b = co_await ctx.getPoint("Precise punto siguiente",
+                                       {.base = Point3{a.value().x, a.value().y, 0}});
+        ctx.doc().transact("línea", [&](UcsTransaction& tx) {
+          tx.add(Line{{a.value().x, a.value().y}, {b.value().x, b.value().y}});
+        });
+        try {
+          co_await ctx.getPoint("Precise punto siguiente");
+        } catch (const CancelError&) {
+          sawCancel = true;
+          throw;
+        }
+      },
+      {}, "LINEA");
 
   type("line");
   click(0, 0);
@@ -169,9 +180,7 @@ TEST_F(EngineTest, BackgroundWaitsAreInterruptedByCancelAndTheNextCommandWaitsFo
   // Work that ignores the interruption keeps the next command waiting until it ends.
   Completion<int> work;
   int got = 0;
-  define("SOLID", [&](CommandContext&) -> Task<void> {
-    got = co_await work;
-  });
+  define("SOLID", [&](CommandContext&) -> Task<void> { got = co_await work; });
   bool secondRan = false;
   define("OTHER", [&](CommandContext&) -> Task<void> {
     secondRan = true;
@@ -252,7 +261,8 @@ TEST_F(EngineTest, UcsStackKeepsTenAndDynamicUcsEndsWithTheCommand) {
 }
 
 TEST_F(EngineTest, ListenersHearStateChangesInputsAndCommands) {
-  define("MOVE", [](CommandContext& ctx) -> Task<void> { co_await ctx.getPoint("Precise punto base"); });
+  define("MOVE",
+         [](CommandContext& ctx) -> Task<void> { co_await ctx.getPoint("Precise punto base"); });
   std::vector<std::string> seen;
   auto stop = engine.subscribe([&] {
     auto s = engine.state();
@@ -335,7 +345,8 @@ TEST_F(EngineTest, IdleCancelClearsSubobjectsThenThePreSelection) {
 
 TEST_F(EngineTest, AnnotationCommandsRunWithTheDrawingInAnnotationMode) {
   bool during = false;
-  defineDef(CommandDef{"TEXT", "TEXTO", [&](CommandContext& ctx) -> Task<void> {
+  defineDef(CommandDef{"TEXT", "TEXTO",
+                       [&](CommandContext& ctx) -> Task<void> {
                          during = ctx.doc()->annoActive();
                          co_await ctx.getPoint("Precise punto");
                        },

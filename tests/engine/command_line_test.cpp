@@ -8,8 +8,8 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 using Key = CommandLine::Key;
 
 class CommandLineTest : public EngineTest {

@@ -32,16 +32,16 @@ TEST_F(EngineTest, EveryEngineTextHasAnEnglishEntry) {
       throw std::runtime_error("x");
     });
     type("all");
-    type("?");      // point
+    type("?");  // point
     enter();
-    type("?");      // distance
-    click(0, 0);    // first of two points
+    type("?");    // distance
+    click(0, 0);  // first of two points
     enter();
-    type("?");      // angle
+    type("?");  // angle
     enter();
-    type("?");      // keyword
+    type("?");  // keyword
     enter();
-    type("?");      // entity
+    type("?");  // entity
     engine.input(InputEvent::pick(std::nullopt, {0, 0}));
     engine.input(InputEvent::pick(locked, {0, 0}));
     enter();
@@ -55,7 +55,8 @@ TEST_F(EngineTest, EveryEngineTextHasAnEnglishEntry) {
     escape();
     escape();  // idle cancel
     type("nada");
-    define("CANCEL", [](CommandContext& ctx) -> Task<void> { co_await ctx.getPoint("Designe objetos"); });
+    define("CANCEL",
+           [](CommandContext& ctx) -> Task<void> { co_await ctx.getPoint("Designe objetos"); });
     type("cancel");
     escape();
   });

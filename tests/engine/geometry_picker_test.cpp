@@ -8,8 +8,8 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 using ::testing::UnorderedElementsAre;
 
 class PickerTest : public EngineTest {
@@ -56,7 +56,8 @@ TEST_F(PickerTest, PickPointMeetsThePlaneOfAFlatEntityAlongTheRay) {
   // An entity request asks the engine's picker (by default this one) for the point.
   ASSERT_NE(engine.picker(), nullptr);
   Answer<EntityPick> got;
-  define("PICK", [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getEntity("Designe"); });
+  define("PICK",
+         [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getEntity("Designe"); });
   type("pick");
   engine.input(InputEvent::pick(far, {10, 40}, Ray{{10, 30, 13}, {0, 1, -1}}));
   ASSERT_TRUE(got.hasValue());

@@ -10,20 +10,20 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 
 TESSARO_TRANSLATIONS(inputRequestsTest, {
-    {"¿Borrar el original?", "Erase the original?"},
-    {"Precise punto siguiente o", "Specify next point or"},
-    {"Terminar", "Finish"},
-});
+                                            {"¿Borrar el original?", "Erase the original?"},
+                                            {"Precise punto siguiente o", "Specify next point or"},
+                                            {"Terminar", "Finish"},
+                                        });
 TESSARO_KEYWORDS(inputRequestsTest, {
-    {"Sí", {"Yes", "Y"}},
-    {"No", {"No", "N"}},
-    {"Cerrar", {"Close", "C"}},
-    {"desHacer", {"Undo", "U"}},
-});
+                                        {"Sí", {"Yes", "Y"}},
+                                        {"No", {"No", "N"}},
+                                        {"Cerrar", {"Close", "C"}},
+                                        {"desHacer", {"Undo", "U"}},
+                                    });
 
 // A command that asks once and keeps the answer.
 template <class A>
@@ -44,7 +44,9 @@ class RequestTest : public EngineTest {
     engine.run("ask");
     return asked;
   }
-  void typeAt(std::string text, Point2 cursor) { engine.input(InputEvent::typed(std::move(text), cursor)); }
+  void typeAt(std::string text, Point2 cursor) {
+    engine.input(InputEvent::typed(std::move(text), cursor));
+  }
 };
 
 void expectPoint(const Answer<Point2>& a, double x, double y) {
@@ -56,7 +58,8 @@ void expectPoint(const Answer<Point2>& a, double x, double y) {
 // --- Points ----------------------------------------------------------------------------
 
 TEST_F(RequestTest, PointFromAClickBecomesTheLastPoint) {
-  auto asked = ask<Answer<Point2>>([](CommandContext& ctx) { return ctx.getPoint("Precise punto"); });
+  auto asked =
+      ask<Answer<Point2>>([](CommandContext& ctx) { return ctx.getPoint("Precise punto"); });
   EXPECT_EQ(prompt(), "Precise punto:");
   EXPECT_EQ(engine.pendingRequest()->kind, RequestKind::Point);
   engine.input(InputEvent::point({3, 4}, std::nullopt, true));
@@ -75,14 +78,14 @@ TEST_F(RequestTest, TypedPointsFollowDynamicInputAndTheBasePoint) {
   };
   // The last point is (10, 10); the base, when given, is (10, 10) too.
   const Case cases[] = {
-      {"100,50", true, true, {110, 60}},    // taken as @100,50
-      {"#100,50", true, true, {100, 50}},   // # keeps it absolute
-      {"100,50", false, true, {100, 50}},   // no base point: absolute
-      {"100,50", true, false, {100, 50}},   // dynamic input off
+      {"100,50", true, true, {110, 60}},   // taken as @100,50
+      {"#100,50", true, true, {100, 50}},  // # keeps it absolute
+      {"100,50", false, true, {100, 50}},  // no base point: absolute
+      {"100,50", true, false, {100, 50}},  // dynamic input off
       {"@1,1", false, false, {11, 11}},
-      {"5<90", true, true, {10, 15}},        // polar after a base is relative as well
+      {"5<90", true, true, {10, 15}},  // polar after a base is relative as well
       {"-2,0", true, true, {8, 10}},
-      {"x5,0", true, true, {0, 0}},          // not a point (checked below)
+      {"x5,0", true, true, {0, 0}},  // not a point (checked below)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -108,7 +111,8 @@ TEST_F(RequestTest, TypedPointsFollowDynamicInputAndTheBasePoint) {
 
 TEST_F(RequestTest, DirectDistanceFollowsTheCursor) {
   engine.setLastPoint({10, 5, 0});
-  auto asked = ask<Answer<Point2>>([](CommandContext& ctx) { return ctx.getPoint("Precise punto"); });
+  auto asked =
+      ask<Answer<Point2>>([](CommandContext& ctx) { return ctx.getPoint("Precise punto"); });
   typeAt("250", {20, 5});
   ASSERT_TRUE(asked->finished);
   expectPoint(*asked->answer, 260, 5);
@@ -119,9 +123,8 @@ TEST_F(RequestTest, PointKeywordsEnterAndOtherInputs) {
   opts.keywords = {kw("Cerrar", "C"), kw("desHacer", "H")};
   opts.enterLabel = "Terminar";
   auto make = [&] {
-    return ask<Answer<Point2>>([opts](CommandContext& ctx) {
-      return ctx.getPoint("Precise punto siguiente o", opts);
-    });
+    return ask<Answer<Point2>>(
+        [opts](CommandContext& ctx) { return ctx.getPoint("Precise punto siguiente o", opts); });
   };
   auto asked = make();
   EXPECT_EQ(prompt(), "Precise punto siguiente o [Cerrar/desHacer] <Terminar>:");
@@ -163,9 +166,8 @@ TEST_F(RequestTest, InEnglishOptionsAreShownTranslatedAndAnsweredWithTheSpanishK
   PointOptions opts;
   opts.keywords = {kw("Cerrar", "C"), kw("desHacer", "H")};
   opts.enterLabel = "Terminar";
-  auto point = ask<Answer<Point2>>([opts](CommandContext& ctx) {
-    return ctx.getPoint("Precise punto siguiente o", opts);
-  });
+  auto point = ask<Answer<Point2>>(
+      [opts](CommandContext& ctx) { return ctx.getPoint("Precise punto siguiente o", opts); });
   EXPECT_EQ(prompt(), "Specify next point or [Close/Undo] <Finish>:");
   type("u");
   ASSERT_TRUE(point->finished);
@@ -193,21 +195,23 @@ TEST_F(RequestTest, DistanceByNumberBasePointAxisOrTwoPoints) {
   click(4, 5);
   EXPECT_DOUBLE_EQ(withBase->answer->value(), 5);
 
-  auto byDefault = ask<Answer<double>>([](CommandContext& ctx) {
-    return ctx.getDistance("Precise radio", {.defaultValue = 2.5});
-  });
+  auto byDefault = ask<Answer<double>>(
+      [](CommandContext& ctx) { return ctx.getDistance("Precise radio", {.defaultValue = 2.5}); });
   enter();
   EXPECT_DOUBLE_EQ(byDefault->answer->value(), 2.5);
 
-  auto typed = ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Precise radio"); });
+  auto typed =
+      ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Precise radio"); });
   type(" -7.5 ");
   EXPECT_DOUBLE_EQ(typed->answer->value(), -7.5);
 
-  auto none = ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Precise radio"); });
+  auto none =
+      ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Precise radio"); });
   enter();
   EXPECT_TRUE(none->answer->isNone());
 
-  auto twoPoints = ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Distancia"); });
+  auto twoPoints =
+      ask<Answer<double>>([](CommandContext& ctx) { return ctx.getDistance("Distancia"); });
   click(0, 0);
   EXPECT_FALSE(twoPoints->finished);
   EXPECT_EQ(lastLine(), "Precise segundo punto:");
@@ -282,10 +286,9 @@ TEST_F(RequestTest, KeywordRequestDefaultInvalidAndIgnoredInputs) {
 TEST_F(RequestTest, TextRequestsTrimDraftsGoToTheLivePreview) {
   std::vector<std::string> drafts;
   auto asked = ask<std::optional<std::string>>([&](CommandContext& ctx) {
-    return ctx.getText("Escriba el texto", "hola", {.preview = [&](const std::string& d) {
-                                                      drafts.push_back(d);
-                                                    },
-                                                    .prefill = true});
+    return ctx.getText(
+        "Escriba el texto", "hola",
+        {.preview = [&](const std::string& d) { drafts.push_back(d); }, .prefill = true});
   });
   const InputRequest* r = engine.pendingRequest();
   EXPECT_EQ(r->kind, RequestKind::Text);
@@ -297,28 +300,29 @@ TEST_F(RequestTest, TextRequestsTrimDraftsGoToTheLivePreview) {
   type("  dos palabras  ");
   EXPECT_EQ(*asked->answer, "dos palabras");
 
-  auto blank = ask<std::optional<std::string>>([](CommandContext& ctx) { return ctx.getText("Nombre", "A"); });
+  auto blank = ask<std::optional<std::string>>(
+      [](CommandContext& ctx) { return ctx.getText("Nombre", "A"); });
   type("   ");
   EXPECT_EQ(*blank->answer, "A");
-  auto none = ask<std::optional<std::string>>([](CommandContext& ctx) { return ctx.getText("Nombre"); });
+  auto none =
+      ask<std::optional<std::string>>([](CommandContext& ctx) { return ctx.getText("Nombre"); });
   enter();
   EXPECT_EQ(*none->answer, std::nullopt);
 }
 
 TEST_F(RequestTest, MultilineTextKeepsLeadingSpaceAndDropsTrailingSpace) {
-  auto asked = ask<std::optional<std::string>>([](CommandContext& ctx) {
-    return ctx.getMultilineText("Texto", "previo");
-  });
+  auto asked = ask<std::optional<std::string>>(
+      [](CommandContext& ctx) { return ctx.getMultilineText("Texto", "previo"); });
   EXPECT_EQ(engine.pendingRequest()->kind, RequestKind::MText);
   type("  uno\ndos \n\n");
   EXPECT_EQ(*asked->answer, "  uno\ndos");
 
-  auto enterOnly = ask<std::optional<std::string>>([](CommandContext& ctx) {
-    return ctx.getMultilineText("Texto", "previo");
-  });
+  auto enterOnly = ask<std::optional<std::string>>(
+      [](CommandContext& ctx) { return ctx.getMultilineText("Texto", "previo"); });
   enter();
   EXPECT_EQ(*enterOnly->answer, std::nullopt);
-  auto empty = ask<std::optional<std::string>>([](CommandContext& ctx) { return ctx.getMultilineText("Texto"); });
+  auto empty = ask<std::optional<std::string>>(
+      [](CommandContext& ctx) { return ctx.getMultilineText("Texto"); });
   type(" \n ");
   EXPECT_EQ(*empty->answer, std::nullopt);
 }
@@ -341,7 +345,9 @@ TEST_F(RequestTest, DialogKeepsTheLatestValueUntilDoneOrEnter) {
   EXPECT_EQ((*asked->answer)["rows"], 4);
   EXPECT_EQ(previews.size(), 2u);
 
-  auto byEnter = ask<DialogValue>([](CommandContext& ctx) { return ctx.getDialog("x", "P", {{"a", 1}}); });
+  auto byEnter = ask<DialogValue>([](CommandContext& ctx) {
+    return ctx.getDialog("x", "P", {{"a", 1}});
+  });
   engine.input(InputEvent::dialog({{"a", 2}}));
   enter();
   EXPECT_EQ((*byEnter->answer)["a"], 2);

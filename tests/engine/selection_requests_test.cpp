@@ -7,8 +7,8 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 
 class SelectionTest : public EngineTest {
  protected:

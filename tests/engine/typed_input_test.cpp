@@ -3,8 +3,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "tessaro/base/i18n.h"
 #include "tessaro/engine/coordinates.h"
@@ -16,13 +16,13 @@ namespace tessaro {
 namespace {
 
 TESSARO_TRANSLATIONS(typedInputTest, {
-    {"Precise punto siguiente o", "Specify next point or"},
-    {"Terminar", "Finish"},
-});
+                                         {"Precise punto siguiente o", "Specify next point or"},
+                                         {"Terminar", "Finish"},
+                                     });
 TESSARO_KEYWORDS(typedInputTest, {
-    {"Cerrar", {"Close", "C"}},
-    {"desHacer", {"Undo", "U"}},
-});
+                                     {"Cerrar", {"Close", "C"}},
+                                     {"desHacer", {"Undo", "U"}},
+                                 });
 
 TEST(ParseNumber, AcceptsExactlyASignedDecimalWithOptionalExponent) {
   struct Case {
@@ -30,11 +30,9 @@ TEST(ParseNumber, AcceptsExactlyASignedDecimalWithOptionalExponent) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"12", 12},       {"  -2.5 ", -2.5}, {"+7.", 7},         {".5e3", 500},
-      {"1E-2", 0.01},   {"", {}},          {" ", {}},          {".", {}},
-      {"1e", {}},       {"1e+", {}},       {"12abc", {}},      {"1,5", {}},
-      {"0x10", {}},     {"inf", {}},       {"nan", {}},        {"--1", {}},
-      {"1 2", {}},      {"1e999", {}},
+      {"12", 12},   {"  -2.5 ", -2.5}, {"+7.", 7},  {".5e3", 500}, {"1E-2", 0.01}, {"", {}},
+      {" ", {}},    {".", {}},         {"1e", {}},  {"1e+", {}},   {"12abc", {}},  {"1,5", {}},
+      {"0x10", {}}, {"inf", {}},       {"nan", {}}, {"--1", {}},   {"1 2", {}},    {"1e999", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,16 +45,22 @@ TEST(FormatNumber, IntegersAsTheyAreOthersWithAtMostFourDecimals) {
     double x;
     const char* text;
   };
-  const Case cases[] = {{3, "3"},          {-12, "-12"},        {2.5, "2.5"},
-                        {1.0 / 3, "0.3333"}, {2.00004, "2"},    {-0.00001, "0"},
-                        {1234.56789, "1234.5679"}, {0.1 + 0.2, "0.3"}};
+  const Case cases[] = {{3, "3"},
+                        {-12, "-12"},
+                        {2.5, "2.5"},
+                        {1.0 / 3, "0.3333"},
+                        {2.00004, "2"},
+                        {-0.00001, "0"},
+                        {1234.56789, "1234.5679"},
+                        {0.1 + 0.2, "0.3"}};
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.x), c.text) << c.x;
 }
 
 TEST(Numbers, DoNotDependOnTheLocale) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
   bool comma = false;
-  for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+  for (const char* name :
+       {"es_ES.UTF-8", "es_ES.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
     if (std::setlocale(LC_NUMERIC, name)) {
       comma = true;
       break;
@@ -151,11 +155,8 @@ TEST(MatchKeyword, KeyOrWholeNameFirstThenAUniquePrefixIgnoringAccents) {
       {"DIÁ", 1},       // and on the text
       {" cerrar ", 2},  // whole name
       {"ce", 3},        // key of Centro wins over the prefix of Cerrar
-      {"c", 2},
-      {"cen", 3},
-      {"x", {}},        // no option
-      {"", {}},
-      {"   ", {}},
+      {"c", 2},        {"cen", 3},  {"x", {}},  // no option
+      {"", {}},        {"   ", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -10,8 +10,8 @@
 namespace tessaro {
 namespace {
 
-using testing::EngineTest;
 using ::testing::ElementsAre;
+using testing::EngineTest;
 
 // Origin (100, 0, 0), X along world +Y: UCS (x, y) is world (100 - y, x).
 const Ucs kTurned{{100, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
@@ -87,7 +87,8 @@ TEST_F(EngineTest, PlaneCommandsSkipEntitiesInOtherPlanesAndDrawAtTheWorkHeight)
     tilted = tx.add(up)->handle;
   });
   EntityPtr made;
-  defineDef(CommandDef{"OFFSET", "DESFASE", [&](CommandContext& ctx) -> Task<void> {
+  defineDef(CommandDef{"OFFSET", "DESFASE",
+                       [&](CommandContext& ctx) -> Task<void> {
                          auto picked = co_await ctx.getSelection();
                          EXPECT_THAT(picked, ElementsAre(raised));
                          made = ctx.doc().transact("copia", [](UcsTransaction& tx) {
@@ -117,7 +118,8 @@ TEST_F(EngineTest, PlaneCommandsKeepTheHeightOfARecordTheyReplace) {
     l.z = std::array<double, 2>{3, 3};
     return tx.add(l)->handle;
   });
-  defineDef(CommandDef{"MOVE", "DESPLAZA", [&](CommandContext& ctx) -> Task<void> {
+  defineDef(CommandDef{"MOVE", "DESPLAZA",
+                       [&](CommandContext& ctx) -> Task<void> {
                          ctx.doc().transact("mover", [&](UcsTransaction& tx) {
                            Entity moved = *doc.entity(h);
                            moved.edit<Line>() = Line{{5, 5}, {6, 5}};  // drops the height
@@ -136,7 +138,8 @@ TEST_F(EngineTest, PlaneCommandsKeepTheHeightOfARecordTheyReplace) {
 TEST_F(EngineTest, ClicksLieOnTheUcsPlane) {
   engine.setUcs(Ucs{{0, 0, 4}, {1, 0, 0}, {0, 1, 0}});
   Answer<Point3> got;
-  define("P", [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getPoint3("Precise punto"); });
+  define("P",
+         [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getPoint3("Precise punto"); });
   type("p");
   click(2, 3);
   expectNear(got.value(), {2, 3, 0});
@@ -153,14 +156,16 @@ TEST_F(EngineTest, ClicksLieOnTheUcsPlane) {
 TEST_F(EngineTest, PreviewsWorkInTheUcsAndAreDrawnInTheWorld) {
   engine.setUcs(kTurned);
   define("MOVE", [&](CommandContext& ctx) -> Task<void> {
-    PointOptions opts{.preview = [](Point3 cursor) {
-                        Preview p;
-                        p.guides.push_back({{0, 0}, {cursor.x, cursor.y}});
-                        p.geometry.push_back(std::make_shared<const Entity>(Point{{cursor.x, 0}}));
-                        p.transform = Preview::Transform{{"1A"}, Matrix2D{1, 0, 0, 1, 5, 0}};
-                        return p;
-                      },
-                      .base = Point3{0, 0, 0}};
+    PointOptions opts{
+        .preview =
+            [](Point3 cursor) {
+              Preview p;
+              p.guides.push_back({{0, 0}, {cursor.x, cursor.y}});
+              p.geometry.push_back(std::make_shared<const Entity>(Point{{cursor.x, 0}}));
+              p.transform = Preview::Transform{{"1A"}, Matrix2D{1, 0, 0, 1, 5, 0}};
+              return p;
+            },
+        .base = Point3{0, 0, 0}};
     co_await ctx.getPoint("Precise punto", opts);
   });
   type("move");
@@ -183,7 +188,8 @@ TEST_F(EngineTest, PreviewsWorkInTheUcsAndAreDrawnInTheWorld) {
 TEST_F(EngineTest, RaysComeFromTheViewOrStraightDownTheUcs) {
   engine.setUcs(Ucs{{0, 0, 2}, {1, 0, 0}, {0, 1, 0}});
   Answer<Ray> got;
-  define("RAY", [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getRay("Designe cara"); });
+  define("RAY",
+         [&](CommandContext& ctx) -> Task<void> { got = co_await ctx.getRay("Designe cara"); });
   type("ray");
   engine.input(InputEvent::pick(std::nullopt, {1, 1}, Ray{{1, 1, 12}, {0, 0, -1}}));
   ASSERT_TRUE(got.hasValue());

@@ -8,44 +8,49 @@
 #include "tessaro/base/errors.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
+#include "tessaro/core/text_case.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/coordinates.h"
 #include "tessaro/engine/keywords.h"
 #include "tessaro/engine/numbers.h"
-#include "tessaro/core/text_case.h"
 #include "text.h"
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(commandRequests, {
-    {"Designe objetos", "Select objects"},
-    {"Se requiere un punto o una opción.", "A point or an option is required."},
-    {"Se requiere una distancia o dos puntos.", "A distance or two points are required."},
-    {"Se requiere un ángulo o dos puntos.", "An angle or two points are required."},
-    {"Precise segundo punto:", "Specify second point:"},
-    {"Opción no válida.", "Invalid option."},
-    {"{n} objetos designados.", "{n} objects selected."},
-    {"Se han encontrado {n}, total {total}", "{n} found, {total} total"},
-    {"Se han eliminado {n}, total {total}", "{n} removed, {total} total"},
-    {"Total {total}", "{total} total"},
-    {"Opción no válida. Designa objetos o pulsa Intro para terminar.",
-     "Invalid option. Select objects or press Enter to finish."},
-    {"{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este comando trabaja en el "
-     "plano XY.",
-     "{n} objects lie in another plane (of a 3D drawing) and are not used: this command works in "
-     "the XY plane."},
-    {"Opción no válida. Designa un objeto.", "Invalid option. Select an object."},
-    {"No se ha encontrado ningún objeto.", "No object found."},
-    {"El objeto está en una capa bloqueada.", "The object is on a locked layer."},
-    {"El objeto está en otro plano (de un dibujo 3D) y este comando trabaja en el plano XY.",
-     "The object lies in another plane (of a 3D drawing) and this command works in the XY plane."},
-});
+TESSARO_TRANSLATIONS(
+    commandRequests,
+    {
+        {"Designe objetos", "Select objects"},
+        {"Se requiere un punto o una opción.", "A point or an option is required."},
+        {"Se requiere una distancia o dos puntos.", "A distance or two points are required."},
+        {"Se requiere un ángulo o dos puntos.", "An angle or two points are required."},
+        {"Precise segundo punto:", "Specify second point:"},
+        {"Opción no válida.", "Invalid option."},
+        {"{n} objetos designados.", "{n} objects selected."},
+        {"Se han encontrado {n}, total {total}", "{n} found, {total} total"},
+        {"Se han eliminado {n}, total {total}", "{n} removed, {total} total"},
+        {"Total {total}", "{total} total"},
+        {"Opción no válida. Designa objetos o pulsa Intro para terminar.",
+         "Invalid option. Select objects or press Enter to finish."},
+        {"{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este comando trabaja en "
+         "el "
+         "plano XY.",
+         "{n} objects lie in another plane (of a 3D drawing) and are not used: this command works "
+         "in "
+         "the XY plane."},
+        {"Opción no válida. Designa un objeto.", "Invalid option. Select an object."},
+        {"No se ha encontrado ningún objeto.", "No object found."},
+        {"El objeto está en una capa bloqueada.", "The object is on a locked layer."},
+        {"El objeto está en otro plano (de un dibujo 3D) y este comando trabaja en el plano XY.",
+         "The object lies in another plane (of a 3D drawing) and this command works in the XY "
+         "plane."},
+    });
 
 TESSARO_KEYWORDS(commandRequests, {
-    {"Todo", {"All", "A"}},
-    {"Previo", {"Previous", "P"}},
-    {"Último", {"Last", "L"}},
-});
+                                      {"Todo", {"All", "A"}},
+                                      {"Previo", {"Previous", "P"}},
+                                      {"Último", {"Last", "L"}},
+                                  });
 
 namespace {
 
@@ -80,7 +85,8 @@ Completion<T> open(CommandEngine& engine, InputRequest request, H handle) {
           case Outcome<T>::Kind::Give:
             break;
         }
-        return Reply::done([result, v = std::move(*o.value)]() mutable { result.resolve(std::move(v)); });
+        return Reply::done(
+            [result, v = std::move(*o.value)]() mutable { result.resolve(std::move(v)); });
       },
       [result](std::exception_ptr e) mutable { result.reject(std::move(e)); });
   return result;
@@ -98,8 +104,12 @@ std::optional<std::string> keywordOf(const InputEvent& ev, const std::vector<Key
   return keywords[*i].name;
 }
 
-double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double degrees(double radians) {
+  return radians * 180.0 / std::numbers::pi;
+}
+double radians(double degrees) {
+  return degrees * std::numbers::pi / 180.0;
+}
 
 bool startsNumeric(std::string_view s) {
   if (s.empty()) return false;
@@ -107,7 +117,9 @@ bool startsNumeric(std::string_view s) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-Point2 xy(Point3 p) { return {p.x, p.y}; }
+Point2 xy(Point3 p) {
+  return {p.x, p.y};
+}
 
 // The 2D transform `m` given in UCS coordinates, as seen in world XY.
 Matrix2D worldMatrix(const Ucs& u, const Matrix2D& m) {
@@ -115,12 +127,16 @@ Matrix2D worldMatrix(const Ucs& u, const Matrix2D& m) {
   const Matrix2D U{u.x.x, u.x.y, u.y.x, u.y.y, u.origin.x, u.origin.y};
   const double det = U.a * U.d - U.b * U.c;
   if (std::fabs(det) < 1e-12) return m;
-  const Matrix2D inv{U.d / det, -U.b / det, -U.c / det, U.a / det,
-                     (U.c * U.f - U.d * U.e) / det, (U.b * U.e - U.a * U.f) / det};
+  const Matrix2D inv{U.d / det,
+                     -U.b / det,
+                     -U.c / det,
+                     U.a / det,
+                     (U.c * U.f - U.d * U.e) / det,
+                     (U.b * U.e - U.a * U.f) / det};
   auto mul = [](const Matrix2D& p, const Matrix2D& q) {  // p after q
-    return Matrix2D{p.a * q.a + p.c * q.b, p.b * q.a + p.d * q.b, p.a * q.c + p.c * q.d,
-                    p.b * q.c + p.d * q.d, p.a * q.e + p.c * q.f + p.e,
-                    p.b * q.e + p.d * q.f + p.f};
+    return Matrix2D{p.a * q.a + p.c * q.b,       p.b * q.a + p.d * q.b,
+                    p.a * q.c + p.c * q.d,       p.b * q.c + p.d * q.d,
+                    p.a * q.e + p.c * q.f + p.e, p.b * q.e + p.d * q.f + p.f};
   };
   return mul(U, mul(m, inv));
 }
@@ -155,9 +171,13 @@ CommandContext::CommandContext(CommandEngine& engine, std::shared_ptr<const Comm
       def_(std::move(def)),
       doc_(engine.drawing(), [&engine]() -> const Ucs& { return engine.ucs(); }) {}
 
-const Ucs& CommandContext::ucs() const { return engine_.ucs(); }
+const Ucs& CommandContext::ucs() const {
+  return engine_.ucs();
+}
 
-void CommandContext::log(std::string_view text) { engine_.log(text); }
+void CommandContext::log(std::string_view text) {
+  engine_.log(text);
+}
 
 void CommandContext::heightFrom(const Handle& handle) {
   if (auto e = engine_.drawing().entity(handle)) {
@@ -173,7 +193,9 @@ CommandContext::InterruptScope::InterruptScope(CommandEngine& engine,
                                                std::function<void()> interrupt)
     : engine_(engine), id_(engine.addInterruptible(std::move(interrupt))) {}
 
-CommandContext::InterruptScope::~InterruptScope() { engine_.removeInterruptible(id_); }
+CommandContext::InterruptScope::~InterruptScope() {
+  engine_.removeInterruptible(id_);
+}
 
 Task<void> CommandContext::sleep(double ms) {
   Completion<void> done;
@@ -202,7 +224,8 @@ Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptio
   req.defaultValue = opts.enterLabel;
   if (opts.base) req.base = engine_detail::toWorldPoint(u, *opts.base);
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
-  for (const auto& g : opts.snapGeometry) req.snapGeometry.push_back(engine_detail::toWorldRecord(g, u));
+  for (const auto& g : opts.snapGeometry)
+    req.snapGeometry.push_back(engine_detail::toWorldRecord(g, u));
   if (opts.gizmo) {
     Gizmo g = *opts.gizmo;
     g.origin = engine_detail::toWorldPoint(u, g.origin);
@@ -311,16 +334,18 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
   auto first = std::make_shared<std::optional<Point3>>();
   auto answer = open<Answer<double>>(
       engine_, std::move(req),
-      [this, opts = std::move(opts), base, angle, first](const InputEvent& ev)
-          -> Outcome<Answer<double>> {
+      [this, opts = std::move(opts), base, angle,
+       first](const InputEvent& ev) -> Outcome<Answer<double>> {
         using O = Outcome<Answer<double>>;
         const Ucs& u = ucs();
         if (isEnterLike(ev)) {
-          return O::give(opts.defaultValue ? Answer<double>::of(*opts.defaultValue) : Answer<double>());
+          return O::give(opts.defaultValue ? Answer<double>::of(*opts.defaultValue)
+                                           : Answer<double>());
         }
         if (ev.kind == InputEvent::Kind::Text) {
           if (auto k = keywordOf(ev, opts.keywords)) return O::give(Answer<double>::keyword(*k));
-          if (auto n = parseNumber(ev.text)) return O::give(Answer<double>::of(angle ? radians(*n) : *n));
+          if (auto n = parseNumber(ev.text))
+            return O::give(Answer<double>::of(angle ? radians(*n) : *n));
           return O::say(angle ? "Se requiere un ángulo o dos puntos."
                               : "Se requiere una distancia o dos puntos.");
         }
@@ -329,8 +354,9 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
         const Point3 p = engine_detail::toUcsPoint(u, world);
         auto measure = [&](Point3 from) {
           if (angle) return std::atan2(p.y - from.y, p.x - from.x) - opts.angleBase;
-          if (ev.z) return std::sqrt((p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
-                                     (p.z - from.z) * (p.z - from.z));
+          if (ev.z)
+            return std::sqrt((p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
+                             (p.z - from.z) * (p.z - from.z));
           return std::hypot(p.x - from.x, p.y - from.y);
         };
         if (!angle && opts.axis && ev.z) {
@@ -379,8 +405,8 @@ Task<std::optional<std::string>> CommandContext::getKeyword(std::string prompt,
   req.defaultValue = defaultName;
   auto answer = open<std::optional<std::string>>(
       engine_, std::move(req),
-      [keywords = std::move(keywords), defaultName](const InputEvent& ev)
-          -> Outcome<std::optional<std::string>> {
+      [keywords = std::move(keywords),
+       defaultName](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
         using O = Outcome<std::optional<std::string>>;
         if (isEnterLike(ev)) return O::give(defaultName);
         if (ev.kind != InputEvent::Kind::Text) return O::ignore();
@@ -401,7 +427,8 @@ Task<std::optional<std::string>> CommandContext::getText(std::string prompt,
   req.live = opts.preview;
   auto answer = open<std::optional<std::string>>(
       engine_, std::move(req),
-      [defaultText, live = opts.preview](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
+      [defaultText,
+       live = opts.preview](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
         using O = Outcome<std::optional<std::string>>;
         if (ev.kind == InputEvent::Kind::Draft) {
           if (live) live(ev.text);
@@ -495,7 +522,8 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
           auto& pending = engine_.pendingSelection();
           auto add = [&pending](const std::vector<Handle>& handles) {
             for (const auto& h : handles)
-              if (std::find(pending.begin(), pending.end(), h) == pending.end()) pending.push_back(h);
+              if (std::find(pending.begin(), pending.end(), h) == pending.end())
+                pending.push_back(h);
           };
           auto total = [&] { return t("Total {total}", {{"total", pending.size()}}); };
           if (isEnterLike(ev)) return O::give(true);
@@ -538,9 +566,10 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
   }
   engine_.previousSelection_ = result;
   if (!skipped->empty()) {
-    engine_.log(t("{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este comando "
-                  "trabaja en el plano XY.",
-                  {{"n", skipped->size()}}));
+    engine_.log(
+        t("{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este comando "
+          "trabaja en el plano XY.",
+          {{"n", skipped->size()}}));
   }
   if (!result.empty()) heightFrom(result.front());
   engine_.notify();
@@ -562,7 +591,8 @@ Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOpt
         const Ucs& u = ucs();
         if (isEnterLike(ev)) return O::give(Answer<EntityPick>());
         if (ev.kind == InputEvent::Kind::Text) {
-          if (auto k = keywordOf(ev, opts.keywords)) return O::give(Answer<EntityPick>::keyword(*k));
+          if (auto k = keywordOf(ev, opts.keywords))
+            return O::give(Answer<EntityPick>::keyword(*k));
           return O::say("Opción no válida. Designa un objeto.");
         }
         std::optional<Handle> handle;
@@ -590,7 +620,8 @@ Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOpt
         if (ev.kind == InputEvent::Kind::Pick) {
           std::optional<Point3> world;
           if (auto* picker = engine_.picker()) world = picker->pickPoint(*e, ev.p, ev.ray);
-          if (!world) world = Point3{ev.p.x, ev.p.y, ev.z.value_or(engine_detail::planeHeightAt(u, ev.p))};
+          if (!world)
+            world = Point3{ev.p.x, ev.p.y, ev.z.value_or(engine_detail::planeHeightAt(u, ev.p))};
           pick.p = engine_detail::toUcsPoint(u, *world);
           if (ev.ray) {
             pick.ray = Ray{engine_detail::toUcsPoint(u, ev.ray->origin),

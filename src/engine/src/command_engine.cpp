@@ -17,14 +17,15 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(commandEngine, {
-    {"Comando desconocido: \"{a}\". Escribe AYUDA para ver la lista.",
-     "Unknown command: \"{a}\". Type HELP to see the list."},
-    {"Comando: {a}", "Command: {a}"},
-    {"Error interno: {a}", "Internal error: {a}"},
-    {"error desconocido", "unknown error"},
-    {"*Cancelar*", "*Cancel*"},
-});
+TESSARO_TRANSLATIONS(commandEngine,
+                     {
+                         {"Comando desconocido: \"{a}\". Escribe AYUDA para ver la lista.",
+                          "Unknown command: \"{a}\". Type HELP to see the list."},
+                         {"Comando: {a}", "Command: {a}"},
+                         {"Error interno: {a}", "Internal error: {a}"},
+                         {"error desconocido", "unknown error"},
+                         {"*Cancelar*", "*Cancel*"},
+                     });
 
 struct CommandEngine::Pending {
   InputRequest request;
@@ -72,9 +73,8 @@ CommandEngine::Unsubscribe CommandEngine::addListener(std::vector<std::pair<std:
                                                       F f) {
   const std::size_t id = nextId_++;
   list.emplace_back(id, std::move(f));
-  return [&list, id] {
-    std::erase_if(list, [id](const auto& entry) { return entry.first == id; });
-  };
+  return
+      [&list, id] { std::erase_if(list, [id](const auto& entry) { return entry.first == id; }); };
 }
 
 CommandEngine::Unsubscribe CommandEngine::subscribe(Listener listener) {
@@ -86,7 +86,8 @@ CommandEngine::Unsubscribe CommandEngine::onInput(
   return addListener(inputListeners_, std::move(listener));
 }
 
-CommandEngine::Unsubscribe CommandEngine::onCommand(std::function<void(const CommandDef&)> listener) {
+CommandEngine::Unsubscribe CommandEngine::onCommand(
+    std::function<void(const CommandDef&)> listener) {
   return addListener(commandListeners_, std::move(listener));
 }
 
@@ -119,7 +120,9 @@ void CommandEngine::reportListenerError(const std::string& message) {
   }
 }
 
-void CommandEngine::notify() { callAll(listeners_); }
+void CommandEngine::notify() {
+  callAll(listeners_);
+}
 
 // --- State -----------------------------------------------------------------------------
 
@@ -135,7 +138,9 @@ const InputRequest* CommandEngine::pendingRequest() const {
   return pending_ ? &pending_->request : nullptr;
 }
 
-CommandDefPtr CommandEngine::currentDef() const { return run_ ? run_->def : nullptr; }
+CommandDefPtr CommandEngine::currentDef() const {
+  return run_ ? run_->def : nullptr;
+}
 
 Completion<void> CommandEngine::idle() {
   Completion<void> c;
@@ -445,7 +450,9 @@ void CommandEngine::setSubobjects(std::vector<Subobject> list) {
 
 // --- Points and coordinate systems -----------------------------------------------------
 
-void CommandEngine::setLastPoint(Point3 world) { lastPoint_ = world; }
+void CommandEngine::setLastPoint(Point3 world) {
+  lastPoint_ = world;
+}
 
 void CommandEngine::setUcs(std::optional<Ucs> u) {
   dynamicUcs_.reset();

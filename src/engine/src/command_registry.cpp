@@ -29,7 +29,9 @@ void CommandRegistry::alias(std::string_view alias, std::string_view name) {
   aliases_[std::move(key)] = upperName(trim(name));
 }
 
-void CommandRegistry::unalias(std::string_view alias) { aliases_.erase(upperName(trim(alias))); }
+void CommandRegistry::unalias(std::string_view alias) {
+  aliases_.erase(upperName(trim(alias)));
+}
 
 std::optional<std::string> CommandRegistry::aliasTarget(std::string_view alias) const {
   auto it = aliases_.find(upperName(trim(alias)));

@@ -17,10 +17,14 @@ Point2 direction(double degrees) {
   const double q = r / 90.0;
   if (q == std::floor(q)) {
     switch ((int(q) % 4 + 4) % 4) {
-      case 0: return {1, 0};
-      case 1: return {0, 1};
-      case 2: return {-1, 0};
-      default: return {0, -1};
+      case 0:
+        return {1, 0};
+      case 1:
+        return {0, 1};
+      case 2:
+        return {-1, 0};
+      default:
+        return {0, -1};
     }
   }
   const double rad = degrees * std::numbers::pi / 180.0;
@@ -32,7 +36,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   std::size_t start = 0;
   for (;;) {
     auto at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    parts.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) break;
     start = at + 1;
   }

@@ -9,9 +9,13 @@
 
 namespace tessaro::engine_detail {
 
-bool isWorld(const Ucs& u) { return geom::isWorldUcs(u); }
+bool isWorld(const Ucs& u) {
+  return geom::isWorldUcs(u);
+}
 
-Point3 toUcsPoint(const Ucs& u, Point3 world) { return isWorld(u) ? world : geom::toUcs(u, world); }
+Point3 toUcsPoint(const Ucs& u, Point3 world) {
+  return isWorld(u) ? world : geom::toUcs(u, world);
+}
 
 Point3 toWorldPoint(const Ucs& u, Point3 local) {
   return isWorld(u) ? local : geom::fromUcs(u, local);

@@ -19,7 +19,9 @@ InputEvent InputEvent::typed(std::string text, std::optional<Point2> cursor) {
   return e;
 }
 
-InputEvent InputEvent::enter() { return InputEvent{}; }
+InputEvent InputEvent::enter() {
+  return InputEvent{};
+}
 
 InputEvent InputEvent::cancel() {
   InputEvent e;

@@ -8,7 +8,8 @@ namespace tessaro {
 using engine_detail::foldUpper;
 using engine_detail::trim;
 
-std::optional<std::size_t> matchKeyword(std::string_view text, const std::vector<Keyword>& keywords) {
+std::optional<std::size_t> matchKeyword(std::string_view text,
+                                        const std::vector<Keyword>& keywords) {
   const std::string typed = upperName(trim(text));
   if (typed.empty()) return std::nullopt;
   for (std::size_t i = 0; i < keywords.size(); ++i) {

@@ -9,7 +9,9 @@
 namespace tessaro {
 
 namespace {
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 std::optional<double> parseNumber(std::string_view text) {
@@ -48,7 +50,8 @@ std::string formatNumber(double x) {
   // Locale-independent, like parseNumber.
   char buf[400];
   const bool integer = x == std::floor(x) && std::fabs(x) < 1e15;
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, integer ? 0 : 4);
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, integer ? 0 : 4);
   if (ec != std::errc()) return std::to_string(x);
   std::string s(buf, end);
   if (!integer && s.find('.') != std::string::npos) {

@@ -11,7 +11,9 @@
 namespace tessaro::engine_detail {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string toUtf8(const icu::UnicodeString& u) {
   std::string out;
@@ -31,7 +33,9 @@ std::string trimRight(std::string_view s) {
   return std::string(s);
 }
 
-bool isBlank(std::string_view s) { return trim(s).empty(); }
+bool isBlank(std::string_view s) {
+  return trim(s).empty();
+}
 
 std::string foldUpper(std::string_view s) {
   UErrorCode status = U_ZERO_ERROR;

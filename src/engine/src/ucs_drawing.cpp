@@ -32,7 +32,9 @@ EntityPtr UcsTransaction::put(const EntityPtr& entity) {
   return toUcsRecord(tx_.put(toWorldRecord(entity, ucs_)), ucs_);
 }
 
-bool UcsDrawing::isWorld() const { return engine_detail::isWorld(ucs()); }
+bool UcsDrawing::isWorld() const {
+  return engine_detail::isWorld(ucs());
+}
 
 EntityPtr UcsDrawing::entity(const Handle& handle) const {
   return toUcsRecord(doc_.entity(handle), ucs());
@@ -52,9 +54,17 @@ std::vector<EntityPtr> UcsDrawing::entitiesInDrawOrder() const {
   return list;
 }
 
-EntityPtr UcsDrawing::toUcs(const EntityPtr& world) const { return toUcsRecord(world, ucs()); }
-EntityPtr UcsDrawing::toWorld(const EntityPtr& local) const { return toWorldRecord(local, ucs()); }
-Point3 UcsDrawing::toUcs(Point3 world) const { return engine_detail::toUcsPoint(ucs(), world); }
-Point3 UcsDrawing::toWorld(Point3 local) const { return engine_detail::toWorldPoint(ucs(), local); }
+EntityPtr UcsDrawing::toUcs(const EntityPtr& world) const {
+  return toUcsRecord(world, ucs());
+}
+EntityPtr UcsDrawing::toWorld(const EntityPtr& local) const {
+  return toWorldRecord(local, ucs());
+}
+Point3 UcsDrawing::toUcs(Point3 world) const {
+  return engine_detail::toUcsPoint(ucs(), world);
+}
+Point3 UcsDrawing::toWorld(Point3 local) const {
+  return engine_detail::toWorldPoint(ucs(), local);
+}
 
 }  // namespace tessaro

@@ -176,15 +176,12 @@ class Completion {
   bool settled() const { return s_->settled; }
 
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  void resolve(U&& v) {
+  requires(!std::is_void_v<U>) void resolve(U&& v) {
     if (s_->settled) return;
     s_->value.emplace(std::forward<U>(v));
     settle();
   }
-  void resolve()
-    requires std::is_void_v<T>
-  {
+  void resolve() requires std::is_void_v<T> {
     if (s_->settled) return;
     settle();
   }

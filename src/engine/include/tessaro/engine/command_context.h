@@ -35,8 +35,14 @@ template <class V>
 class Answer {
  public:
   Answer() = default;
-  static Answer of(V v) { return Answer(std::variant<std::monostate, V, std::string>(std::in_place_index<1>, std::move(v))); }
-  static Answer keyword(std::string name) { return Answer(std::variant<std::monostate, V, std::string>(std::in_place_index<2>, std::move(name))); }
+  static Answer of(V v) {
+    return Answer(
+        std::variant<std::monostate, V, std::string>(std::in_place_index<1>, std::move(v)));
+  }
+  static Answer keyword(std::string name) {
+    return Answer(
+        std::variant<std::monostate, V, std::string>(std::in_place_index<2>, std::move(name)));
+  }
 
   bool isNone() const { return a_.index() == 0; }
   bool hasValue() const { return a_.index() == 1; }
@@ -166,9 +172,8 @@ class CommandContext {
 
 template <class T>
 Task<T> CommandContext::wait(Completion<T> work) {
-  InterruptScope scope(engine_, [work]() mutable {
-    work.reject(std::make_exception_ptr(CancelError()));
-  });
+  InterruptScope scope(engine_,
+                       [work]() mutable { work.reject(std::make_exception_ptr(CancelError())); });
   co_return co_await work;
 }
 

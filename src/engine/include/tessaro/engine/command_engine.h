@@ -70,7 +70,7 @@ class CommandEngine : public CommandRegistry {
   Completion<void> idle();
 
   struct State {
-    std::optional<std::string> command;   // name of the running command
+    std::optional<std::string> command;     // name of the running command
     const InputRequest* request = nullptr;  // the pending request; valid until the next change
     std::vector<Handle> pendingSelection;
   };
@@ -158,17 +158,18 @@ class CommandEngine : public CommandRegistry {
   struct Reply {
     enum class Kind { Ignore, Message, Done };
     Kind kind = Kind::Ignore;
-    std::string message;           // Message: logged; the request stays open
+    std::string message;            // Message: logged; the request stays open
     std::function<void()> deliver;  // Done: resumes the command with the answer
     static Reply ignore() { return {}; }
     static Reply say(std::string text) { return {Kind::Message, std::move(text), {}}; }
-    static Reply done(std::function<void()> deliver) { return {Kind::Done, {}, std::move(deliver)}; }
+    static Reply done(std::function<void()> deliver) {
+      return {Kind::Done, {}, std::move(deliver)};
+    }
   };
   using Handler = std::function<Reply(const InputEvent&)>;
   // Opens `request` (prompt and keywords untranslated; `defaultValue` is a keyword name or a
   // text) as the pending request. `onCancel` receives the CancelError.
-  void ask(InputRequest request, Handler handler,
-           std::function<void(std::exception_ptr)> onCancel);
+  void ask(InputRequest request, Handler handler, std::function<void(std::exception_ptr)> onCancel);
   // Registers work that cancel() interrupts while no request is pending; returns its id.
   std::size_t addInterruptible(std::function<void()> interrupt);
   void removeInterruptible(std::size_t id);

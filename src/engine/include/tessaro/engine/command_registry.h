@@ -48,9 +48,9 @@ class CommandRegistry {
 
   // The command an alias points to (upper-case), if the alias exists.
   std::optional<std::string> aliasTarget(std::string_view alias) const;
-  std::vector<AliasEntry> aliasEntries() const;     // sorted by alias
-  std::vector<CommandDefPtr> commandList() const;   // sorted by name
-  std::vector<std::string> commandNames() const;    // names and aliases, sorted
+  std::vector<AliasEntry> aliasEntries() const;        // sorted by alias
+  std::vector<CommandDefPtr> commandList() const;      // sorted by name
+  std::vector<std::string> commandNames() const;       // names and aliases, sorted
   CommandDefPtr command(std::string_view name) const;  // by exact name, case-insensitive
   // Trims, upper-cases and strips leading "_" and "." characters, then looks the text up
   // as a command name and then as an alias. Null when nothing matches.

@@ -34,17 +34,17 @@ struct Ray {
 struct InputEvent {
   enum class Kind { Point, Text, Enter, Cancel, Select, Pick, Draft, Dialog };
   Kind kind = Kind::Enter;
-  Point2 p;                     // point, pick: world XY
-  std::optional<double> z;      // point, pick: height, when the click was in 3D
-  bool ctrl = false;            // point: Ctrl (or Meta) held
-  std::string text;             // text, draft
-  std::optional<Point2> cursor; // text: the cursor in world XY, if over the view
-  std::vector<Handle> handles;  // select
-  bool remove = false;          // select: take the handles out (Shift)
-  std::optional<Handle> handle; // pick: the entity under the cursor
-  std::optional<Ray> ray;       // pick: the view ray in 3D (world)
-  DialogValue value;            // dialog
-  bool done = false;            // dialog: finishes the request
+  Point2 p;                      // point, pick: world XY
+  std::optional<double> z;       // point, pick: height, when the click was in 3D
+  bool ctrl = false;             // point: Ctrl (or Meta) held
+  std::string text;              // text, draft
+  std::optional<Point2> cursor;  // text: the cursor in world XY, if over the view
+  std::vector<Handle> handles;   // select
+  bool remove = false;           // select: take the handles out (Shift)
+  std::optional<Handle> handle;  // pick: the entity under the cursor
+  std::optional<Ray> ray;        // pick: the view ray in 3D (world)
+  DialogValue value;             // dialog
+  bool done = false;             // dialog: finishes the request
 
   static InputEvent point(Point2 p, std::optional<double> z = {}, bool ctrl = false);
   static InputEvent typed(std::string text, std::optional<Point2> cursor = {});
@@ -68,11 +68,11 @@ struct Preview {
     std::vector<std::vector<Point2>> paths;
     std::array<std::uint8_t, 4> rgba{255, 255, 255, 255};
   };
-  std::vector<EntityPtr> geometry;               // drawn with the current properties
+  std::vector<EntityPtr> geometry;  // drawn with the current properties
   std::optional<Transform> transform;
   std::vector<std::pair<Point2, Point2>> guides;  // dashed lines
   std::vector<Mark> marks;
-  std::vector<Handle> hide;                       // texts not drawn while the preview shows
+  std::vector<Handle> hide;  // texts not drawn while the preview shows
   bool empty() const {
     return geometry.empty() && !transform && guides.empty() && marks.empty() && hide.empty();
   }
@@ -100,12 +100,12 @@ struct InputRequest {
   std::optional<std::string> defaultValue;  // shown in angle brackets
   std::optional<Point3> base;               // rubber-band origin (world)
   PreviewFn preview;
-  std::vector<EntityPtr> snapGeometry;      // entities being drawn (world)
-  std::optional<Axis> axis;                 // distance along an axis (world)
+  std::vector<EntityPtr> snapGeometry;  // entities being drawn (world)
+  std::optional<Axis> axis;             // distance along an axis (world)
   std::optional<Gizmo> gizmo;
   // Text requests: called with each draft of the command line.
   std::function<void(const std::string&)> live;
-  bool prefill = false;                     // the command line starts with the default
+  bool prefill = false;  // the command line starts with the default
   struct Dialog {
     std::string id;
     DialogValue value;

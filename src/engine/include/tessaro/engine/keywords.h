@@ -14,6 +14,7 @@ namespace tessaro {
 // trimmed text (case-insensitively), else the only option whose name begins with the text
 // (accents and case ignored on both sides). Nothing for an empty text, or when no option or
 // several begin with it.
-std::optional<std::size_t> matchKeyword(std::string_view text, const std::vector<Keyword>& keywords);
+std::optional<std::size_t> matchKeyword(std::string_view text,
+                                        const std::vector<Keyword>& keywords);
 
 }  // namespace tessaro

@@ -24,8 +24,7 @@ class UcsTransaction {
 
   // A new entity given in UCS coordinates; returns the stored record in UCS coordinates.
   template <class T>
-    requires isEntityStruct<std::decay_t<T>>
-  EntityPtr add(T&& data, const EntityProps& props = {}) {
+  requires isEntityStruct<std::decay_t<T>> EntityPtr add(T&& data, const EntityProps& props = {}) {
     return addWithProps(Entity(std::forward<T>(data)), props);
   }
   EntityPtr add(Entity entity);
@@ -47,8 +46,7 @@ class UcsTransaction {
 
 class UcsDrawing {
  public:
-  UcsDrawing(Drawing& doc, std::function<const Ucs&()> ucs)
-      : doc_(doc), ucs_(std::move(ucs)) {}
+  UcsDrawing(Drawing& doc, std::function<const Ucs&()> ucs) : doc_(doc), ucs_(std::move(ucs)) {}
 
   Drawing& drawing() const { return doc_; }
   Drawing* operator->() const { return &doc_; }
