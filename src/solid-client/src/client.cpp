@@ -504,7 +504,13 @@ std::string solidWorkerPath() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   const std::filesystem::path dir = ec ? std::filesystem::current_path() : self.parent_path();
-  return (dir / "tessaro-solid-worker").string();
+  const std::filesystem::path beside = dir / "tessaro-solid-worker";
+#ifdef TESSARO_SOLID_WORKER_BUILT
+  // Programs run from the build tree find the worker where it was built.
+  if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(TESSARO_SOLID_WORKER_BUILT, ec))
+    return TESSARO_SOLID_WORKER_BUILT;
+#endif
+  return beside.string();
 }
 
 std::shared_ptr<SolidEngine> solidEngine() {

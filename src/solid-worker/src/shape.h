@@ -1,6 +1,7 @@
 // Helpers shared by the operations: shape text, placement, validity, measures.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,15 @@ Json specFromEdge(const TopoDS_Edge& edge, double size);
 // An edge as a polyline (flat x, y, z list) with the end points on the exact ends.
 std::vector<double> edgePolyline(const TopoDS_Edge& edge, double deflection);
 
-// Runs `fn`, turning kernel exceptions into a refusal with `message`.
+// Runs `fn`, turning kernel exceptions into a refusal with `message`. Running out of memory
+// is not the user's refusal: it passes through and restarts the worker.
 template <typename Fn>
 auto kernel(const char* message, Fn&& fn) -> decltype(fn()) {
   try {
     return fn();
   } catch (const Refusal&) {
+    throw;
+  } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
     throw Refusal(message);
