@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "fixtures.h"
+#include "tessaro/solid-client/wire.h"
 
 namespace tessaro::solid {
 namespace {
@@ -109,6 +110,32 @@ TEST(Query, AreaAtFindsTheEnclosedPiece) {
   // Outside every closed boundary: nothing, not the frame between the curves and the
   // helper rectangle.
   EXPECT_TRUE(run("areaAt", {curves, plane, pt(5, 5, 0)}).is_null());
+}
+
+}  // namespace
+}  // namespace tessaro::solid
+
+namespace tessaro::solid {
+namespace {
+
+using namespace testing;
+
+TEST(Query, ViewFaceGroupsFollowTheFaceIndices) {
+  // The face picked by a ray is the same face in the display mesh.
+  const std::string d = run(
+      "boolean", {"subtract", box(10, 10, 10), Json::array({placed(cylinder(2, 20), 5, 5, -5)})});
+  const Json v = run("view", {d});
+  const auto starts = wire::unpackArray<std::int32_t>(v["faceStarts"]);
+  const auto indices = wire::unpackArray<std::uint32_t>(v["indices"]);
+  const auto positions = wire::unpackArray<float>(v["positions"]);
+  const int top = run("faceAt", {d, {{"origin", pt(1, 1, 20)}, {"dir", pt(0, 0, -1)}}})["face"];
+  const std::size_t end = std::size_t(top) + 1 < starts.size()
+                              ? std::size_t(starts[std::size_t(top) + 1])
+                              : indices.size() / 3;
+  ASSERT_LT(std::size_t(starts[std::size_t(top)]), end);
+  for (std::size_t t = std::size_t(starts[std::size_t(top)]); t < end; ++t)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_FLOAT_EQ(positions[indices[t * 3 + std::size_t(k)] * 3 + 2], 10);
 }
 
 }  // namespace

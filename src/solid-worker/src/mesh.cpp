@@ -52,8 +52,10 @@ struct Mesh {
 // Every face's triangles with shared vertices per face and smooth normals from the surface.
 Mesh meshOf(const TopoDS_Shape& shape) {
   Mesh m;
-  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
-    const TopoDS_Face face = TopoDS::Face(e.Current());
+  // The faces in the order of their indices (the distinct faces of the shape).
+  const TopTools_IndexedMapOfShape faces = subShapes(shape, TopAbs_FACE);
+  for (int f = 1; f <= faces.Extent(); ++f) {
+    const TopoDS_Face face = TopoDS::Face(faces(f));
     m.faceStarts.push_back(std::int32_t(m.indices.size() / 3));
     TopLoc_Location loc;
     const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
