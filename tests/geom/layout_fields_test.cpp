@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tessaro/core/tables.h"
+#include "tessaro/geom/layout/field_props.h"
 #include "tessaro/geom/layout/fields.h"
 
 namespace tessaro::layout {
@@ -69,6 +73,49 @@ TEST(LayoutFields, NumbersAndHandles) {
   EXPECT_EQ(formatFieldNumber(2.675, 2), "2,68");
   EXPECT_EQ(fieldHandles("x %<prop 1a area>% %<fecha>% %<recinto 2B>% %<prop>%"),
             (std::vector<std::string>{"1A", "2B"}));
+}
+
+}  // namespace
+}  // namespace tessaro::layout
+
+namespace tessaro::layout {
+namespace {
+
+std::optional<std::string> prop(const Entity& e, std::vector<std::string> args,
+                                std::optional<int> insunits = 4) {
+  args.insert(args.begin(), "1A");
+  return fieldPropertyText(e, FieldPlaceholder{"prop", args, ""}, insunits);
+}
+
+TEST(LayoutFields, EntityProperties) {
+  LwPolyline square;
+  square.vertices = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}};
+  square.closed = true;
+  Entity sq(square);
+  sq.layer = "PARCELAS";
+  EXPECT_EQ(prop(sq, {"area", "m2", "2"}), "1,00");  // a millimetre drawing
+  EXPECT_EQ(prop(sq, {"AREA"}), "1000000,00");
+  EXPECT_EQ(prop(sq, {"perimetro", "m", "1"}), "4,0");
+  EXPECT_EQ(prop(sq, {"capa"}), "PARCELAS");
+  square.closed = false;
+  EXPECT_EQ(prop(Entity(square), {"area", "m2"}), std::nullopt);  // open: no area
+  const Entity circle(Circle{{0, 0}, 2});
+  EXPECT_EQ(prop(circle, {"radio", "", "0"}), "2");
+  EXPECT_EQ(prop(circle, {"diametro", "", "1"}), "4,0");
+  EXPECT_EQ(prop(circle, {"longitud", "", "3"}), "12,566");
+  EXPECT_EQ(prop(Entity(Line{{0, 0}, {3, 4}, std::nullopt}), {"longitud", "m", "3"}), "0,005");
+  EXPECT_EQ(prop(Entity(Line{}), {"radio"}), std::nullopt);
+  Ellipse el;
+  el.major = {2, 0};
+  el.ratio = 0.5;
+  EXPECT_EQ(prop(Entity(el), {"area", "", "4"}), "6,2832");  // π·2·1
+  auto b = std::make_shared<Block>();
+  b->name = "PUERTA";
+  Insert in;
+  in.block = b;
+  EXPECT_EQ(prop(Entity(in), {"bloque"}), "PUERTA");
+  EXPECT_EQ(prop(Entity(in), {"sx", "", "1"}), "1,0");  // from the property table
+  EXPECT_EQ(prop(Entity(in), {"noexiste"}), std::nullopt);
 }
 
 }  // namespace
