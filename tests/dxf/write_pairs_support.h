@@ -10,6 +10,7 @@ namespace tessaro::write_pairs {
 struct Pair {
   int code;
   std::string value;
+  bool operator==(const Pair&) const = default;
 };
 
 struct Object {

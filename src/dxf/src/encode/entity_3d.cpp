@@ -7,6 +7,7 @@
 #include "encode/acis_text.h"
 #include "encode/entity_common.h"
 #include "encode/entity_parts.h"
+#include "tessaro/solid-client/acis.h"
 
 namespace tessaro::dxfenc {
 
@@ -194,16 +195,20 @@ void encodeSolid(EncodeContext& ctx, const Entity& e, const SolidBody& s, bool r
   std::optional<std::vector<std::string>> sat;
   if (ctx.solidAcis) sat = ctx.solidAcis(s);
   if (sat) {
+    // The fingerprint the reader compares with the ACIS it finds, to tell whether another
+    // program changed the solid.
+    try {
+      AcisFingerprint fp = fingerprint(parseSat(*sat));
+      note.faces = fp.faces;
+      note.min = {fp.min[0], fp.min[1], fp.min[2]};
+      note.max = {fp.max[0], fp.max[1], fp.max[2]};
+    } catch (const AcisError&) {
+      sat.reset();
+    }
+  }
+  if (sat) {
     size_t chars = writeAcisLines(w, *sat);
     if (chars > 5000000) ++ctx.largeAcis;
-    int faces = 0;
-    for (const std::string& line : *sat) {
-      size_t p = line.find_first_not_of(' ');
-      if (p == std::string::npos) continue;
-      if (line[p] == '-') p = line.find(' ', p) == std::string::npos ? p : line.find(' ', p) + 1;
-      if (line.compare(p, 5, "face ") == 0) ++faces;
-    }
-    note.faces = faces;
   } else {
     ++ctx.missingAcis;
     note.faces = -1;
