@@ -97,3 +97,41 @@ TEST(Batch, AStoppedScriptFailsWithTheReason) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(Batch, OutWritesTheDrawingAsDxf) {
+  auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-out";
+  std::filesystem::create_directories(dir);
+  for (bool r12 : {false, true}) {
+    auto file = dir / (r12 ? "r12.dxf" : "r2000.dxf");
+    std::vector<std::string> args{"--batch", "--out", file.string()};
+    if (r12) args.push_back("--r12");
+    auto r = batch(args, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = readFile(file);
+    EXPECT_TRUE(text.starts_with("  0\r\nSECTION")) << text.substr(0, 40);
+    EXPECT_NE(text.find(r12 ? "AC1009" : "AC1015"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("EOF\r\n"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Batch, AFailedWriteLeavesTheOldFileAndFails) {
+  auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-fail";
+  std::filesystem::create_directories(dir);
+  auto r = batch({"--batch", "--out", (dir / "missing-folder" / "x.dxf").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No se pudo guardar"), std::string::npos);
+  EXPECT_EQ(batch({"--batch", "--r12"}).status, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tessaro

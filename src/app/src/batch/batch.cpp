@@ -17,6 +17,8 @@
 #include "tessaro/base/i18n.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
+#include "tessaro/dxf/file_writer.h"
+#include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/geometry_picker.h"
 #include "tessaro/scripting/script_runner.h"
@@ -26,6 +28,8 @@ namespace tessaro {
 TESSARO_TRANSLATIONS(batchMode, {
     {"No se pudo leer {name}: {message}", "Could not read {name}: {message}"},
     {"Script detenido: {reason}", "Script stopped: {reason}"},
+    {"No se pudo guardar {name}: {message}", "Could not save {name}: {message}"},
+    {"Aviso: {warning}", "Warning: {warning}"},
 });
 
 namespace {
@@ -53,7 +57,8 @@ std::string decodeScript(const std::string& bytes) {
 std::string productVersion() { return "Tessaro 0.1.0"; }
 
 std::string batchUsage() {
-  return "Uso: tessaro --batch [--script ARCHIVO] [--lang es|en] [--profile es|en] [DIBUJO]\n"
+  return "Uso: tessaro --batch [--script ARCHIVO] [--lang es|en] [--profile es|en]\n"
+         "                     [--out ARCHIVO.dxf [--r12]] [DIBUJO]\n"
          "     tessaro --version\n";
 }
 
@@ -81,6 +86,12 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args) {
       std::string v;
       if (!value(v)) return fail("--script necesita un archivo");
       o.script = v;
+    } else if (a == "--out") {
+      std::string v;
+      if (!value(v)) return fail("--out necesita un archivo");
+      o.out = v;
+    } else if (a == "--r12") {
+      o.r12 = true;
     } else if (a == "--lang" || a == "--profile") {
       std::string v;
       if (!value(v) || (v != "es" && v != "en")) return fail(a + " admite es o en");
@@ -94,6 +105,7 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args) {
   }
   if (r.version) return r;
   if (!batch) return fail("falta --batch");
+  if (o.r12 && !o.out) return fail("--r12 necesita --out");
   r.options = o;
   return r;
 }
@@ -143,13 +155,30 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
     engine.cancel();
     pump([&] { return !engine.busy(); });
   }
-  out.flush();
   unsubscribe();
+
+  int status = 0;
+  if (options.out) {
+    std::vector<std::string> warnings;
+    DxfR12Report r12;
+    DxfWriteOptions write{.warnings = &warnings, .r12 = options.r12 ? &r12 : nullptr};
+    try {
+      saveDxfFile(*options.out, doc, options.r12 ? DxfVersion::R12 : DxfVersion::R2000, write);
+      for (const auto& w : warnings) out << t("Aviso: {warning}", {{"warning", translate(w)}}) << '\n';
+      if (options.r12)
+        for (const auto& line : r12ExportMessages(*options.out, r12)) out << translate(line) << '\n';
+    } catch (const std::exception& e) {
+      err << t("No se pudo guardar {name}: {message}", {{"name", *options.out}, {"message", e.what()}})
+          << '\n';
+      status = 1;
+    }
+  }
+  out.flush();
   if (result.stopped) {
     err << t("Script detenido: {reason}", {{"reason", translate(result.why)}}) << '\n';
     return 1;
   }
-  return 0;
+  return status;
 }
 
 int batchMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -1,7 +1,11 @@
 // The batch mode: runs a command script against a drawing without a window, with the same
 // engine and commands as the window, printing every history line as it is logged.
 //
-//   tessaro --batch [--script FILE] [--lang es|en] [--profile es|en] [DRAWING]
+//   tessaro --batch [--script FILE] [--lang es|en] [--profile es|en]
+//                   [--out FILE.dxf [--r12]] [DRAWING]
+//
+// With --out the drawing is written as DXF (release 2000, or release 12 with --r12) at the
+// end of the script; a failed write leaves an existing file untouched.
 //
 // Starts from the default settings and reads or writes no user settings. Exit status 0 when
 // the script ran to its end, 1 when it stopped or a file could not be read or written (the
@@ -20,6 +24,8 @@ struct BatchOptions {
   std::string language = "es";
   std::string profile = "es";
   std::optional<std::string> drawing;
+  std::optional<std::string> out;  // DXF file written at the end
+  bool r12 = false;
 };
 
 // The options of a command line (without the program name), or the usage error.
