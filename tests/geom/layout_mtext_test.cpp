@@ -83,6 +83,7 @@ TEST(LayoutMText, OwnRules) {
       {"\\S1^2^3;", "1/2^3", 2.5},  // only the first separator
       {"{\\H2x;x}", "x", 5.0},
       {"\\H1.5;x", "x", 1.5},
+      {"a%}%}Ob", "ab", 2.5},  // codes apply to whole runs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -115,6 +116,8 @@ TEST(LayoutMText, WriteRoundTrips) {
       "{\\fArial|b1|i0;negrita} y {\\H2x;\\C1;grande roja}\\Psegunda \\Lsub\\l",
       "uno\\P\\Ptres\\~cuatro",
       "{\\fTimes|b0|i1;\\O x}",
+      "%%%%816 100%",  // literal percents that would read as codes when written plainly
+      "a%}%}Ob",       // a brace between the characters of a code
   };
   MTextFormat base;
   base.height = 2.5;

@@ -57,6 +57,10 @@ class Parser {
       }
     }
     flush();
+    // The "%%" codes apply to whole runs, also when a brace split their characters.
+    for (MTextParagraph& para : paragraphs_) {
+      for (MTextRun& run : para) run.text = replacePercentCodes(run.text);
+    }
     return std::move(paragraphs_);
   }
 
@@ -196,7 +200,7 @@ class Parser {
   void flush() {
     if (pending_.empty()) return;
     MTextParagraph& para = paragraphs_.back();
-    std::string shown = replacePercentCodes(pending_);
+    std::string shown = std::move(pending_);
     pending_.clear();
     if (!para.empty() && para.back().format == current_) {
       para.back().text += shown;
@@ -220,6 +224,8 @@ std::string escape(std::string_view text) {
     if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
       out += c;
+    } else if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+      out += "%%%";  // a literal percent that would otherwise start a "%%" code
     } else if (text.compare(i, 2, "\u00A0") == 0) {
       out += "\\~";
       ++i;
