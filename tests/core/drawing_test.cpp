@@ -567,6 +567,26 @@ TEST(Layers, OrderingAndEffectiveProperties) {
   e.linetype = "NOEXISTE";
   EXPECT_EQ(doc.effectiveLinetype(e)->name, "Continuous");
 
+  // Resolution follows later table changes, and their undo.
+  Entity red(Line{});
+  red.layer = "Rojas";
+  EXPECT_EQ(doc.effectiveColor(red), Color::aci(1));
+  doc.transact("x", [](Transaction& tx) {
+    Layer l = *tx.doc().layer("ROJAS");
+    l.color = Color::aci(5);
+    l.linetype = "HIDDEN";
+    l.frozen = false;
+    tx.setLayer(l);
+  });
+  EXPECT_EQ(doc.effectiveColor(red), Color::aci(5));
+  EXPECT_EQ(doc.effectiveLinetype(red)->name, "HIDDEN");
+  EXPECT_TRUE(doc.isVisible(red));
+  doc.undo();
+  EXPECT_EQ(doc.effectiveColor(red), Color::aci(1));
+  EXPECT_EQ(doc.effectiveLinetype(red)->name, "DASHED");
+  doc.transact("x", [](Transaction& tx) { tx.removeLinetype("dashed"); });
+  EXPECT_EQ(doc.effectiveLinetype(red)->name, "Continuous");
+
   const bool modified = doc.modified();
   const std::size_t entries = doc.undoStack().size();
   doc.setLayerWalk(std::vector<std::string>{"a"});

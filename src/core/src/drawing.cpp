@@ -212,9 +212,18 @@ const std::set<Handle>& Drawing::associated() const { return d_->c.associated; }
 const Header& Drawing::header() const { return *d_->c.header; }
 const HeaderPtr& Drawing::headerPtr() const { return d_->c.header; }
 
+LayerPtr Drawing::layerOf(const Entity& e) const {
+  auto& cache = d_->caches.layer;
+  auto it = cache.find(e.layer);
+  if (it != cache.end()) return it->second;
+  LayerPtr l = layer(e.layer.str());
+  cache.emplace(e.layer, l);
+  return l;
+}
+
 Color Drawing::effectiveColor(const Entity& e) const {
   if (e.color.isByLayer()) {
-    auto l = layer(e.layer.str());
+    auto l = layerOf(e);
     return l ? l->color : Color::aci(7);
   }
   if (e.color.isByBlock()) return Color::aci(7);
@@ -222,24 +231,32 @@ Color Drawing::effectiveColor(const Entity& e) const {
 }
 
 LinetypePtr Drawing::effectiveLinetype(const Entity& e) const {
-  const std::string lower = text_util::asciiLower(e.linetype.str());
-  std::string name;
-  if (lower == "bylayer") {
-    auto l = layer(e.layer.str());
-    name = l ? l->linetype : "Continuous";
-  } else if (lower == "byblock") {
-    name = "Continuous";
-  } else {
-    name = e.linetype.str();
+  auto& caches = d_->caches;
+  auto resolve = [&](std::string_view name) {
+    if (auto lt = linetype(name)) return lt;
+    return continuousLinetype();
+  };
+  const std::string& own = e.linetype.str();
+  if (text_util::asciiLower(own) == "bylayer") {
+    auto it = caches.byLayerLinetype.find(e.layer);
+    if (it != caches.byLayerLinetype.end()) return it->second;
+    auto l = layerOf(e);
+    LinetypePtr lt = resolve(l ? std::string_view(l->linetype) : std::string_view("Continuous"));
+    caches.byLayerLinetype.emplace(e.layer, lt);
+    return lt;
   }
-  if (auto lt = linetype(name)) return lt;
-  return continuousLinetype();
+  if (text_util::asciiLower(own) == "byblock") return resolve("Continuous");
+  auto it = caches.linetype.find(e.linetype);
+  if (it != caches.linetype.end()) return it->second;
+  LinetypePtr lt = resolve(own);
+  caches.linetype.emplace(e.linetype, lt);
+  return lt;
 }
 
 int Drawing::effectiveLineweight(const Entity& e) const {
   int lw = e.lineweight;
   if (lw == -1) {
-    auto l = layer(e.layer.str());
+    auto l = layerOf(e);
     lw = l ? l->lineweight : -3;
   }
   if (lw == -2 || lw == -3) return 25;
@@ -247,15 +264,21 @@ int Drawing::effectiveLineweight(const Entity& e) const {
 }
 
 bool Drawing::isVisible(const Entity& e) const {
-  if (d_->walk && !d_->walk->count(upperName(e.layer.str()))) return false;
-  auto l = layer(e.layer.str());
+  if (d_->walk) {
+    auto& walked = d_->caches.walked;
+    auto it = walked.find(e.layer);
+    if (it == walked.end())
+      it = walked.emplace(e.layer, d_->walk->count(upperName(e.layer.str())) > 0).first;
+    if (!it->second) return false;
+  }
+  auto l = layerOf(e);
   if (!l) return true;
   return l->on && !l->frozen;
 }
 
 bool Drawing::isEditable(const Entity& e) const {
   if (!isVisible(e)) return false;
-  auto l = layer(e.layer.str());
+  auto l = layerOf(e);
   if (l && l->locked) return false;
   const auto& lay = e.layout();
   if (lay.has_value() != d_->editSpace.has_value()) return false;
@@ -489,6 +512,7 @@ void Drawing::setLayerWalk(const std::optional<std::vector<std::string>>& names)
   } else {
     d_->walk.reset();
   }
+  d_->caches.walked.clear();
   std::vector<Change> changes;
   for (const auto& [key, layer] : d_->c.layers.items())
     changes.push_back(Change::layer(Name(key), layer, layer));
@@ -519,6 +543,7 @@ void Drawing::setUpkeepHook(UpkeepHook hook) { d_->upkeepHook = std::move(hook);
 
 void Drawing::load(const DrawingData& data) {
   DrawingContent& c = d_->c;
+  d_->caches.clear();
   DrawingContent fresh = freshContent();
   // Linetypes start from the built-in set for every drawing, so that no drawing's own
   // linetypes carry over into the next.
@@ -587,6 +612,7 @@ void Drawing::restoreState(const DrawingState& state) {
       if (!p->empty()) throw DocumentError(t("No se puede cambiar de dibujo con un comando a medias."));
   }
   d_->c = state.d_->c;
+  d_->caches.clear();
   d_->c.associated.clear();
   for (const auto& s : d_->c.store.slots())
     if (isDimensionWithAssoc(s.entity)) d_->c.associated.insert(s.handle);
@@ -630,9 +656,11 @@ void Drawing::applyChanges(std::span<const Change> changes) {
       }
       case ChangeKind::Layer:
         c.layers.set(ch.key().str(), ch.after<Layer>());
+        d_->caches.clear();
         break;
       case ChangeKind::Linetype:
         c.linetypes.set(ch.key().str(), ch.after<Linetype>());
+        d_->caches.clear();
         break;
       case ChangeKind::Block:
         c.blocks.set(ch.key().str(), ch.after<Block>());

@@ -174,6 +174,20 @@ struct Drawing::Impl {
   UpkeepHook upkeepHook;
   InternalErrorHandler internalError;
   bool annoActive = false;
+  // Lookups by the interned names records carry (the view resolves every entity's layer
+  // each frame). Emptied whenever the tables they read change.
+  struct NameCaches {
+    std::unordered_map<Name, LayerPtr> layer;
+    std::unordered_map<Name, LinetypePtr> byLayerLinetype;  // entity layer → its linetype
+    std::unordered_map<Name, LinetypePtr> linetype;
+    std::unordered_map<Name, bool> walked;
+    void clear() {
+      layer.clear();
+      byLayerLinetype.clear();
+      linetype.clear();
+      walked.clear();
+    }
+  } caches;
   // currentProps() of the header at `propsHeader`, so adds do not intern names each time.
   HeaderPtr propsHeader;
   CurrentProps props;

@@ -113,6 +113,7 @@ std::string_view docReasonName(DocReason r);  // "edit", "undo", "redo", "load"
 
 // Emitted synchronously to the Drawing's listeners after every transaction, undo, redo and
 // load; `changes` are the changes just applied, in application order (empty for load).
+// The span is valid during the listener call only: copy what must be kept.
 struct DocEvent {
   DocReason reason = DocReason::Edit;
   std::span<const Change> changes;

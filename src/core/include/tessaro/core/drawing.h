@@ -85,6 +85,9 @@ class DrawingState {
 // twice keeps one change with the first `before`.
 class Transaction {
  public:
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
   Drawing& doc() const { return *doc_; }
   const std::vector<Change>& changes() const { return changes_; }
 
@@ -156,6 +159,7 @@ using UpkeepHook = std::function<void(Transaction& tx, const std::vector<Change>
 // Receives the message of an exception thrown by a listener.
 using InternalErrorHandler = std::function<void(const std::string& message)>;
 
+// Single-threaded: read and change it from the interface thread only.
 class Drawing {
  public:
   static constexpr std::uint64_t kFirstHandle = 256;
@@ -206,6 +210,8 @@ class Drawing {
   const HeaderPtr& headerPtr() const;
 
   // ---- Resolution of effective properties
+  // The layer record of an entity (nullptr when missing), looked up by its interned name.
+  LayerPtr layerOf(const Entity& e) const;
   Color effectiveColor(const Entity& e) const;
   LinetypePtr effectiveLinetype(const Entity& e) const;
   int effectiveLineweight(const Entity& e) const;
