@@ -346,3 +346,30 @@ TEST(DxfWriterR12, ExportMessages) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(DxfWriterRecords, TableKeepsItsCellsInTheProgramRecord) {
+  DrawingData d = write_sample::sampleDrawing();
+  const std::string text = writeDxf(d);
+  auto objects = section(text, "OBJECTS");
+  const Object* rec = nullptr;
+  for (const Object& o : objects)
+    if (o.type == "XRECORD" && o.has(300)) rec = &o;
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->first(90), "2");
+  EXPECT_EQ(rec->first(91), "2");
+  EXPECT_EQ(rec->first(290), "1");
+  EXPECT_EQ(rec->all(300), (std::vector<std::string>{"Título", "", "a\\Pb", "c"}));
+  EXPECT_EQ(rec->all(141), (std::vector<std::string>{"8.0", "6.0"}));
+  // The insert points to it through its extension dictionary.
+  auto ents = section(text, "ENTITIES");
+  const Object* table = byHandle(ents, "127");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->type, "INSERT");
+  EXPECT_EQ(table->first(102), "{ACAD_XDICTIONARY");
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -61,6 +61,7 @@ TEST_F(EzdxfReadsWriterOutput, Release2000WithEveryEntityType) {
       {"118", "HATCH"},     {"119", "WIPEOUT"},    {"11A", "SPLINE"},     {"11B", "MULTILEADER"},
       {"11C", "TOLERANCE"}, {"11D", "IMAGE"},      {"11E", "IMAGE"},      {"11F", "POLYLINE"},
       {"120", "3DFACE"},    {"121", "3DSOLID"},    {"122", "POLYLINE"},   {"124", "TRACE"},
+      {"127", "INSERT"},
   };
   for (const auto& [h, type] : types) {
     ASSERT_TRUE(ents.count(h)) << "entity " << h << " (" << type << ") not read back";
@@ -116,6 +117,17 @@ TEST_F(EzdxfReadsWriterOutput, Release2000WithEveryEntityType) {
   EXPECT_EQ(ents["120"]["attribs"]["invisible"], 2);
   EXPECT_EQ(ents["122"]["vertices"].size(), 6u);  // 4 vertices and 2 faces
   EXPECT_EQ(ents["124"]["layer"], "MUROS");
+  // A table is an insert of its drawn block.
+  std::string tableBlock = ents["127"]["attribs"]["name"].get<std::string>();
+  EXPECT_EQ(tableBlock, "*T1");
+  ASSERT_TRUE(r["blocks"].contains(tableBlock));
+  int lines = 0, texts = 0;
+  for (const json& p : r["blocks"][tableBlock]) {
+    lines += p["type"] == "LINE";
+    texts += p["type"] == "MTEXT";
+  }
+  EXPECT_GE(lines, 5);
+  EXPECT_EQ(texts, 3);
 
   // Paper space.
   ASSERT_TRUE(r["paper"].contains("Plano 1"));

@@ -257,6 +257,15 @@ inline DrawingData sampleDrawing() {
     t.setLayout(Name("Plano 1"));
     add(t, "0");                                                         // 126
   }
+  {
+    Table t;
+    t.p = {0, 300};
+    t.cols = {20, 30};
+    t.rows = {8, 6};
+    t.cells = {{"Título", ""}, {"a\nb", "c"}};
+    t.title = true;
+    add(t);                                                              // 127
+  }
   return d;
 }
 

@@ -142,7 +142,22 @@ void encodeEntity(EncodeContext& ctx, const Entity& e, const std::string& handle
       return encodeMesh(ctx, e, e.get<Mesh>(), handle);
     case EntityType::Raw:
       return encodeRaw(ctx, e, e.get<Raw>(), handle);
-    case EntityType::Table:         // written as an insert of its table block
+    case EntityType::Table: {
+      if (!ctx.tableBlock) return;
+      auto [name, dict] = ctx.tableBlock(e);
+      if (name.empty()) return;
+      Entity insert(Insert{});
+      insert.handle = e.handle;
+      insert.layer = e.layer;
+      insert.color = e.color;
+      insert.linetype = e.linetype;
+      insert.ltscale = e.ltscale;
+      insert.lineweight = e.lineweight;
+      insert.setLayout(e.layout());
+      insert.setOcs(e.ocs());
+      encodeInsert(ctx, insert, insert.get<Insert>(), handle, name, &dict);
+      return;
+    }
     case EntityType::SectionPlane:  // written into a program record
     case EntityType::Attrib:        // written with its insert
       return;

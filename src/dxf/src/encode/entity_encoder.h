@@ -74,6 +74,9 @@ struct EncodeContext {
   std::function<std::string(const Entity&)> dimensionBlockName;
   std::function<std::string(const Entity&)> insertBlockName;  // dynamic inserts: *U{k}
   std::function<int(const Entity&)> viewportId;
+  // A TABLE is written as an insert of its table block, with an extension dictionary:
+  // {block name, dictionary handle}; empty when the table has none.
+  std::function<std::pair<std::string, std::string>(const Entity&)> tableBlock;
   std::string toleranceStyle = "Standard";
   std::function<bool(const Handle&)> handleExists;  // LEADER annotation links
   // The SAT lines of a solid's faceted ACIS form, or nothing.

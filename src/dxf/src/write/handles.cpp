@@ -23,7 +23,7 @@ void allocateHandles(Plan& plan) {
   // 1. The nine tables.
   for (const char* t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
                         "BLOCK_RECORD"})
-    plan.tables[t] = h.next();
+    plan.symbolTables[t] = h.next();
   // 2. Views and UCSs.
   if (src.header.views && src.header.views->is_array())
     for (size_t i = 0; i < src.header.views->size(); ++i) plan.viewHandles.push_back(h.next());
@@ -127,6 +127,15 @@ void allocateHandles(Plan& plan) {
     b.end = h.next();
     for (size_t i = 0; i < b.items.size(); ++i) b.itemHandles.push_back(h.next());
   }
+  for (Plan::TablePlan& t : plan.tables) {
+    BlockPlan& b = t.block;
+    b.record = h.next();
+    b.begin = h.next();
+    b.end = h.next();
+    for (size_t i = 0; i < b.items.size(); ++i) b.itemHandles.push_back(h.next());
+    t.dict = h.next();
+    t.record = h.next();
+  }
   // 14. Styles.
   for (size_t i = 0; i < plan.dimStyles.size(); ++i) plan.dimStyleHandles.push_back(h.next());
   for (size_t i = 0; i < plan.textStyles.size(); ++i) plan.textStyleHandles.push_back(h.next());
@@ -176,6 +185,8 @@ void allocateHandles(Plan& plan) {
   for (const LayoutPlan& l : plan.layouts) plan.blockRecordByName[upperName(l.blockName)] = l.record;
   for (const BlockPlan& b : plan.blocks) plan.blockRecordByName[upperName(b.name)] = b.record;
   for (const BlockPlan& b : plan.dimBlocks) plan.blockRecordByName[upperName(b.name)] = b.record;
+  for (const Plan::TablePlan& t : plan.tables)
+    plan.blockRecordByName[upperName(t.block.name)] = t.block.record;
 }
 
 }  // namespace tessaro::dxfwrite

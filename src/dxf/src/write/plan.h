@@ -61,6 +61,12 @@ struct Plan {
   std::map<const Entity*, int> viewportIds;
   std::vector<BlockPlan> blocks;         // definitions, 3D models, *U, arrows
   std::vector<BlockPlan> dimBlocks;      // *D{n}
+  struct TablePlan {
+    const Entity* entity = nullptr;
+    BlockPlan block;  // *T{k}
+    std::string dict, record;
+  };
+  std::vector<TablePlan> tables;
   std::map<const Entity*, std::string> dimBlockNames;
   std::map<const Entity*, std::string> insertBlockNames;  // dynamic inserts → *U{k}
   std::map<std::string, std::string> modelBlocks;         // block → its "$3D" block
@@ -72,7 +78,7 @@ struct Plan {
   bool hasMLeader = false, hasWipeout = false, hasImage = false;
 
   // Handles.
-  std::map<std::string, std::string> tables;  // table name → handle
+  std::map<std::string, std::string> symbolTables;  // table name → handle
   std::vector<std::string> viewHandles, ucsHandles;
   std::string root, groupDict, layoutDict, plotStyleDict, placeholder, modelLayout;
   std::string modelRecord, modelBegin, modelEnd;
@@ -132,6 +138,8 @@ std::vector<Plan::Record> programRecords(const Plan& plan);
 // The TSRO_BREP record of a solid (after the XRECORD head) and the TSRO_SECCIONES record.
 void writeBrepRecord(DxfWriter& w, const dxfenc::SolidNote& solid);
 void writeSectionsRecord(DxfWriter& w, const std::vector<EntityPtr>& planes);
+// The TSRO_TABLA record of a TABLE (after the XRECORD head).
+void writeTableRecord(DxfWriter& w, const Table& table);
 
 std::string largeAcisWarning(size_t n);
 std::string missingAcisWarning(size_t n);

@@ -7,6 +7,7 @@
 #include "write/plan.h"
 
 #include "tessaro/geom/entity_bounds.h"
+#include "tessaro/geom/layout/explode.h"
 
 namespace tessaro::dxfwrite {
 
@@ -296,6 +297,31 @@ void preparePlan(Plan& plan) {
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
       if (it.entity) addDimBlock(it.entity);
+
+  // Table blocks: the drawn lines and texts of each TABLE, with the table's properties.
+  int k = 1;
+  for (const EntityPtr& e : src.entities) {
+    if (e->type() != EntityType::Table) continue;
+    Plan::TablePlan tp;
+    tp.entity = e.get();
+    std::string name;
+    do name = "*T" + std::to_string(k++);
+    while (written.count(upperName(name)));
+    written.insert(upperName(name));
+    tp.block.name = name;
+    tp.block.flags = 1;
+    for (layout::Component& c : layout::explodeComponents(*e)) {
+      Entity part = std::move(c.entity);
+      part.layer = e->layer;
+      part.color = e->color;
+      part.linetype = e->linetype;
+      part.ltscale = e->ltscale;
+      part.lineweight = e->lineweight;
+      part.setOcs(e->ocs());
+      tp.block.items.push_back({std::make_shared<const Entity>(std::move(part)), std::nullopt});
+    }
+    plan.tables.push_back(std::move(tp));
+  }
 
   plan.toleranceStyle = "Standard";
   if (!src.header.dimstyle.empty()) plan.toleranceStyle = src.header.dimstyle;

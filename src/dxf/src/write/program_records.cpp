@@ -5,6 +5,7 @@
 #include "encode/pieces.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/core/text_case.h"
+#include "tessaro/geom/angle.h"
 #include "write/plan.h"
 
 namespace tessaro::dxfwrite {
@@ -84,6 +85,23 @@ void writeSectionsRecord(DxfWriter& w, const std::vector<EntityPtr>& planes) {
     w.w(42, height);
     w.w(290, s.live ? 1 : 0);
   }
+}
+
+void writeTableRecord(DxfWriter& w, const Table& t) {
+  w.w(70, 1);
+  w.w(90, t.rows.size());
+  w.w(91, t.cols.size());
+  w.w(40, t.height);
+  w.w(7, t.style.str());
+  w.w(290, t.title ? 1 : 0);
+  w.w(10, t.p.x);
+  w.w(20, t.p.y);
+  if (t.hdir) w.w(50, geom::radToDeg(*t.hdir));
+  for (double r : t.rows) w.w(141, r);
+  for (double c : t.cols) w.w(142, c);
+  for (const auto& row : t.cells)
+    for (const std::string& cell : row)
+      dxfenc::writePieces(w, dxfenc::replaceLineBreaks(cell, "\\P"), 300, 303);
 }
 
 namespace {

@@ -55,6 +55,11 @@ dxfenc::EncodeContext makeContext(Plan& plan, DxfWriter& w) {
     auto it = plan.viewportIds.find(&e);
     return it == plan.viewportIds.end() ? 2 : it->second;
   };
+  ctx.tableBlock = [&plan](const Entity& e) -> std::pair<std::string, std::string> {
+    for (const Plan::TablePlan& t : plan.tables)
+      if (t.entity == &e) return {t.block.name, t.dict};
+    return {};
+  };
   ctx.toleranceStyle = dxfenc::cleanDxfName(plan.toleranceStyle);
   ctx.handleExists = [&plan](const Handle& h) { return plan.hasEntity(h); };
   ctx.solidAcis = plan.options.solidAcis;
@@ -143,6 +148,14 @@ void writeBlocks(Plan& plan, dxfenc::EncodeContext& ctx) {
       writeBlockItems(ctx, b);
       blockEnd(w, b.end, b.record, false);
     }
+  for (const Plan::TablePlan& t : plan.tables) {
+    const BlockPlan& b = t.block;
+    blockBegin(w, b.begin, b.record, false, b.name, b.flags, b.base, b.xrefPath);
+    ctx.owner = b.record;
+    ctx.inBlock = true;
+    writeBlockItems(ctx, b);
+    blockEnd(w, b.end, b.record, false);
+  }
   ctx.inBlock = false;
   w.w(0, "ENDSEC");
 }
@@ -349,6 +362,12 @@ void writeObjects(Plan& plan, dxfenc::EncodeContext& ctx) {
     w.w(73, 0);
     for (int m = 0; m < 2; ++m)
       for (double v : {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}) w.w(40, v);
+  }
+  // 13. Tables.
+  for (const Plan::TablePlan& t : plan.tables) {
+    writeDictionary(w, t.dict, t.entity->handle.str(), {{"TSRO_TABLA", t.record}}, false, true);
+    xrecordHead(w, t.record, t.dict);
+    writeTableRecord(w, t.entity->get<Table>());
   }
   // 14. Section planes.
   if (!plan.sectionRecord.empty()) {

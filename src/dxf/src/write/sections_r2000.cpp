@@ -96,7 +96,7 @@ void writeHeader(const Plan& plan, DxfWriter& w) {
 void tableHead(DxfWriter& w, const Plan& plan, const char* name, size_t count) {
   w.w(0, "TABLE");
   w.w(2, name);
-  w.w(5, plan.tables.at(name));
+  w.w(5, plan.symbolTables.at(name));
   w.w(330, "0");
   w.w(100, "AcDbSymbolTable");
   w.w(70, count);
@@ -179,7 +179,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
 
   // VPORT
   {
-    const std::string& t = plan.tables.at("VPORT");
+    const std::string& t = plan.symbolTables.at("VPORT");
     const auto& mv = plan.options.modelViewports;
     tableHead(w, plan, "VPORT", plan.vportHandles.size());
     if (mv.size() >= 2) {
@@ -197,7 +197,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // LTYPE
   {
-    const std::string& t = plan.tables.at("LTYPE");
+    const std::string& t = plan.symbolTables.at("LTYPE");
     tableHead(w, plan, "LTYPE", plan.linetypes.size() + 2);
     writeLinetype(w, plan.ltByBlock, t, "ByBlock", "", {});
     writeLinetype(w, plan.ltByLayer, t, "ByLayer", "", {});
@@ -211,7 +211,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // LAYER
   {
-    const std::string& t = plan.tables.at("LAYER");
+    const std::string& t = plan.symbolTables.at("LAYER");
     tableHead(w, plan, "LAYER", plan.layers.size());
     for (const auto& [l, h] : plan.layers) {
       recordHead(w, "LAYER", h, t, "AcDbLayerTableRecord");
@@ -238,7 +238,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // STYLE
   {
-    const std::string& t = plan.tables.at("STYLE");
+    const std::string& t = plan.symbolTables.at("STYLE");
     tableHead(w, plan, "STYLE", plan.textStyles.size());
     for (size_t i = 0; i < plan.textStyles.size(); ++i) {
       const TextStyle& s = *plan.textStyles[i];
@@ -262,7 +262,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // VIEW
   {
-    const std::string& t = plan.tables.at("VIEW");
+    const std::string& t = plan.symbolTables.at("VIEW");
     tableHead(w, plan, "VIEW", plan.viewHandles.size());
     for (size_t i = 0; i < plan.viewHandles.size(); ++i) {
       const auto& v = (*src.header.views)[i];
@@ -286,7 +286,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // UCS
   {
-    const std::string& t = plan.tables.at("UCS");
+    const std::string& t = plan.symbolTables.at("UCS");
     tableHead(w, plan, "UCS", plan.ucsHandles.size());
     for (size_t i = 0; i < plan.ucsHandles.size(); ++i) {
       const auto& u = (*src.header.ucss)[i];
@@ -305,7 +305,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // APPID
   {
-    const std::string& t = plan.tables.at("APPID");
+    const std::string& t = plan.symbolTables.at("APPID");
     tableHead(w, plan, "APPID", 2);
     recordHead(w, "APPID", plan.appAcad, t, "AcDbRegAppTableRecord");
     w.w(2, "ACAD");
@@ -317,7 +317,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // DIMSTYLE
   {
-    const std::string& t = plan.tables.at("DIMSTYLE");
+    const std::string& t = plan.symbolTables.at("DIMSTYLE");
     tableHead(w, plan, "DIMSTYLE", plan.dimStyles.size());
     w.w(100, "AcDbDimStyleTable");
     w.w(71, 0);
@@ -365,9 +365,10 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   }
   // BLOCK_RECORD
   {
-    const std::string& t = plan.tables.at("BLOCK_RECORD");
+    const std::string& t = plan.symbolTables.at("BLOCK_RECORD");
     tableHead(w, plan, "BLOCK_RECORD",
-              1 + plan.layouts.size() + plan.blocks.size() + plan.dimBlocks.size());
+              1 + plan.layouts.size() + plan.blocks.size() + plan.dimBlocks.size() +
+                  plan.tables.size());
     w.w(0, "BLOCK_RECORD");
     w.w(5, plan.modelRecord);
     if (!plan.sortDict.empty()) {
@@ -391,6 +392,11 @@ void writeTables(const Plan& plan, DxfWriter& w) {
         w.w(2, b.name);
         w.w(340, "0");
       }
+    for (const Plan::TablePlan& tp : plan.tables) {
+      recordHead(w, "BLOCK_RECORD", tp.block.record, t, "AcDbBlockTableRecord");
+      w.w(2, tp.block.name);
+      w.w(340, "0");
+    }
     w.w(0, "ENDTAB");
   }
   w.w(0, "ENDSEC");
