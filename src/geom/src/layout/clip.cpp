@@ -1,7 +1,10 @@
 #include "tessaro/geom/layout/clip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "tessaro/geom/bounds.h"
 #include "tessaro/geom/display.h"
 #include "tessaro/geom/layout/hatch_lines.h"
 #include "tessaro/geom/layout/text_box.h"
@@ -118,9 +121,23 @@ void appendClipped(std::vector<Entity>& out, const Entity& e, const PointList& b
     default:
       break;
   }
+  const std::vector<geom::Polyline> lines = cutLines(e);
+  // Quick answer for an entity wholly away from the boundary's box: all of it is outside.
+  Bounds box;
+  for (const geom::Polyline& line : lines) geom::extend(box, std::span<const Point2>(line));
+  if (!box.empty()) {
+    Bounds area = geom::boundsOf(boundary);
+    const double margin = 1e-6 * std::max({1.0, std::fabs(area.minX), std::fabs(area.maxX),
+                                           std::fabs(area.minY), std::fabs(area.maxY)});
+    if (box.minX > area.maxX + margin || box.maxX < area.minX - margin ||
+        box.minY > area.maxY + margin || box.maxY < area.minY - margin) {
+      if (inverted) out.push_back(e);
+      return;
+    }
+  }
   std::vector<PointList> pieces;
   bool whole = true;
-  for (const geom::Polyline& line : cutLines(e)) {
+  for (const geom::Polyline& line : lines) {
     CutResult cut = cutPolyline(line, boundary, inverted);
     whole = whole && cut.whole;
     for (PointList& p : cut.pieces) pieces.push_back(std::move(p));
