@@ -147,12 +147,6 @@ nlohmann::json snapJson(const SnapRef& s) {
   return j;
 }
 
-// Every entity of the drawing and of the written blocks, once.
-template <class F>
-void forEachWritten(const Plan& plan, F&& f) {
-  for (const EntityPtr& e : plan.src.entities) f(*e);
-}
-
 }  // namespace
 
 std::vector<Record> programRecords(const Plan& plan) {
@@ -181,11 +175,12 @@ std::vector<Record> programRecords(const Plan& plan) {
                  {{"setups", nonEmpty(h.pageSetups) ? *h.pageSetups : nlohmann::json::array()},
                   {"viewLayouts", viewLayouts}});
   }
-  {
-    nlohmann::json breaks = nlohmann::json::object(), assoc = nlohmann::json::object();
-    forEachWritten(plan, [&](const Entity& e) {
-      const Dimension* d = e.as<Dimension>();
-      if (!d) return;
+  // One pass over the entities gathers what the entity-level records need.
+  nlohmann::json breaks = nlohmann::json::object(), assoc = nlohmann::json::object();
+  nlohmann::json clips = nlohmann::json::object(), dynInserts = nlohmann::json::object();
+  for (const EntityPtr& ep : plan.src.entities) {
+    const Entity& e = *ep;
+    if (const Dimension* d = e.as<Dimension>()) {
       if (d->breaks && !d->breaks->empty()) {
         nlohmann::json pts = nlohmann::json::array();
         for (Point2 p : *d->breaks) pts.push_back({p.x, p.y});
@@ -198,7 +193,24 @@ std::vector<Record> programRecords(const Plan& plan) {
         if (d->assoc->center) a["center"] = snapJson(*d->assoc->center);
         assoc[e.handle.str()] = a;
       }
-    });
+    } else if (const Insert* ins = e.as<Insert>()) {
+      if (ins->clip && ins->clip->inverted) {
+        nlohmann::json pts = nlohmann::json::array();
+        for (Point2 p : ins->clip->boundary) pts.push_back({p.x, p.y});
+        nlohmann::json c = {{"boundary", pts}};
+        if (ins->clip->off.value_or(false)) c["off"] = true;
+        clips[e.handle.str()] = c;
+      }
+      if ((ins->dyn || ins->visState) && ins->block) {
+        nlohmann::json j = {
+            {"block", ins->block->name},
+            {"values", ins->dyn ? nlohmann::json(*ins->dyn) : nlohmann::json::object()}};
+        if (ins->visState) j["state"] = *ins->visState;
+        dynInserts[e.handle.str()] = j;
+      }
+    }
+  }
+  {
     if (!breaks.empty()) jsonRecord(out, "TSRO_CORTESCOTA", breaks);
     if (!assoc.empty()) jsonRecord(out, "TSRO_COTASASOC", assoc);
   }
@@ -228,22 +240,11 @@ std::vector<Record> programRecords(const Plan& plan) {
     jsonRecord(out, "TSRO_RECINTOS",
                {{"settings", nonEmpty(h.roomSettings) ? *h.roomSettings : nlohmann::json()},
                 {"rooms", nonEmpty(h.rooms) ? *h.rooms : nlohmann::json::array()}});
-  {
-    nlohmann::json clips = nlohmann::json::object();
-    forEachWritten(plan, [&](const Entity& e) {
-      const Insert* ins = e.as<Insert>();
-      if (!ins || !ins->clip || !ins->clip->inverted) return;
-      nlohmann::json pts = nlohmann::json::array();
-      for (Point2 p : ins->clip->boundary) pts.push_back({p.x, p.y});
-      nlohmann::json c = {{"boundary", pts}};
-      if (ins->clip->off.value_or(false)) c["off"] = true;
-      clips[e.handle.str()] = c;
-    });
-    if (!clips.empty()) jsonRecord(out, "TSRO_DELIMITAR", clips);
-  }
+  if (!clips.empty()) jsonRecord(out, "TSRO_DELIMITAR", clips);
+
   if (nonEmpty(h.relations)) jsonRecord(out, "TSRO_RELACIONES", *h.relations);
   {
-    nlohmann::json defs = nlohmann::json::object(), inserts = nlohmann::json::object();
+    nlohmann::json defs = nlohmann::json::object();
     for (const BlockPlan& b : plan.blocks) {
       BlockPtr src;
       for (const BlockPtr& x : plan.src.blocks)
@@ -279,14 +280,7 @@ std::vector<Record> programRecords(const Plan& plan) {
       if (src->family) d["family"] = *src->family;
       defs[b.name] = d;
     }
-    forEachWritten(plan, [&](const Entity& e) {
-      const Insert* ins = e.as<Insert>();
-      if (!ins || !(ins->dyn || ins->visState) || !ins->block) return;
-      nlohmann::json j = {{"block", ins->block->name},
-                          {"values", ins->dyn ? nlohmann::json(*ins->dyn) : nlohmann::json::object()}};
-      if (ins->visState) j["state"] = *ins->visState;
-      inserts[e.handle.str()] = j;
-    });
+    nlohmann::json& inserts = dynInserts;
     if (!defs.empty() || !inserts.empty())
       jsonRecord(out, "TSRO_BLOQUESDIN", {{"defs", defs}, {"inserts", inserts}});
   }
