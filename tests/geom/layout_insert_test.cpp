@@ -246,7 +246,8 @@ TEST(LayoutInsert, ClipKeepsTextsByCentreAndCutsCurves) {
   EXPECT_NEAR(out[2].get<LwPolyline>().vertices.back().x, 10, 1e-6);
 }
 
-// Area by even-odd sampling of a grid of cell centres.
+// Area by even-odd sampling of a grid of cell centres (exact for the axis-aligned shapes
+// below, whose edges never pass through a centre).
 double sampledArea(const Hatch& h, double x0, double y0, double x1, double y1, double step) {
   int inside = 0;
   for (double x = x0 + step / 2; x < x1; x += step)
@@ -272,12 +273,12 @@ TEST(LayoutInsert, HatchWithIslandAgainstConcaveClip) {
       EXPECT_TRUE(insideBoundary({v.x, v.y}, ell)) << v.x << "," << v.y;
   }
   // Filled: the ring (96) less the missing quarter (25 of the square, 1 of the island).
-  EXPECT_NEAR(sampledArea(clipped, 0, 0, 10, 10, 0.05), 96 - 24, 0.3);
+  EXPECT_NEAR(sampledArea(clipped, 0, 0, 10, 10, 0.25), 96 - 24, 1e-9);
 
   // Inverted: only the missing quarter of the ring remains.
   const auto inv = expandInsert(withClip(ins, ell, true));
   const Hatch& rest = inv[0].get<Hatch>();
-  EXPECT_NEAR(sampledArea(rest, 0, 0, 10, 10, 0.05), 24, 0.3);
+  EXPECT_NEAR(sampledArea(rest, 0, 0, 10, 10, 0.25), 24, 1e-9);
 
   // A hatch wholly inside is kept as it is; an inverted clip then drops it.
   const std::vector<Point2> big = {{-5, -5}, {20, -5}, {20, 20}, {-5, 20}};
