@@ -168,6 +168,8 @@ std::string decodeDxfBytes(std::string_view bytes) {
     throw DocumentError(
         t("Los DXF binarios todavía no son compatibles. Guarda el archivo como DXF ASCII."));
   }
+  // A UTF-8 byte order mark goes before decoding, whatever the version says.
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
   const std::string_view head = bytes.substr(0, 4096);
   const int release = releaseNumber(headerValue(head, "$ACADVER", "1"));
   std::string text;

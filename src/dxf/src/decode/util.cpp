@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "tessaro/dxf/codepage.h"
 #include "tessaro/geom/ocs.h"
 
 namespace tessaro::dxfdecode {

@@ -7,6 +7,7 @@
 #include "decode/util.h"
 #include "read/state.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/dxf/codepage.h"
 
 namespace tessaro::dxfread {
 
@@ -243,8 +244,12 @@ void resolveLayouts(State& st) {
   if (st.paperOwners.empty()) {
     // Paper-space views without any layout are removed.
     if (st.r.header.views) {
-      std::erase_if(*st.r.header.views, [](const nlohmann::json& v) { return v.contains("layout"); });
-      if (st.r.header.views->empty()) st.r.header.views.reset();
+      nlohmann::json kept = nlohmann::json::array();
+      for (const nlohmann::json& v : *st.r.header.views) {
+        if (!v.contains("layout")) kept.push_back(v);
+      }
+      if (kept.empty()) st.r.header.views.reset();
+      else st.r.header.views = std::move(kept);
     }
     return;
   }

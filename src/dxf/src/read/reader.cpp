@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
+#include "decode/util.h"
 #include "read/state.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/dxf/codepage.h"
