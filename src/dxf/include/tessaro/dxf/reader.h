@@ -63,6 +63,12 @@ DxfReadResult readDxf(std::string_view text);
 // decodeDxfBytes followed by readDxf.
 DxfReadResult readDxfBytes(std::string_view bytes);
 
+// Opens a DXF file into the drawing (read, then load) and returns the lines to log:
+// "Abierto {name} ({version}): {n} objetos en {ms} ms." and "Aviso: {warning}" per warning,
+// or the single line "No se pudo abrir {name}: {message}" (the drawing is then untouched).
+// {version} is the file's $ACADVER, "DXF" when it has none.
+std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path);
+
 // "{total} objetos todavía no compatibles ({list}) ..." lists: "{TYPE} ×{count}" joined by
 // ", ", largest count first, then by type name.
 std::string dxfCountList(const std::map<std::string, int>& counts);

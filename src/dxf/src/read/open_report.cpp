@@ -1,0 +1,54 @@
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tessaro/base/i18n.h"
+#include "tessaro/dxf/reader.h"
+
+namespace tessaro {
+
+TESSARO_TRANSLATIONS(dxfOpenReport, {
+    {"Abierto {name} ({version}): {n} objetos en {ms} ms.", "Opened {name} ({version}): {n} objects in {ms} ms."},
+    {"Aviso: {warning}", "Warning: {warning}"},
+    {"No se pudo abrir {name}: {message}", "Could not open {name}: {message}"},
+});
+
+std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const auto start = std::chrono::steady_clock::now();
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      const std::string message = path + ": " + std::strerror(errno);
+      return {t("No se pudo abrir {name}: {message}", {{"name", name}, {"message", message}})};
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = std::move(s).str();
+  }
+  DxfReadResult r;
+  try {
+    r = readDxfBytes(bytes);
+    bytes.clear();
+    doc.load(r.drawingData());
+  } catch (const std::exception& e) {
+    return {t("No se pudo abrir {name}: {message}", {{"name", name}, {"message", e.what()}})};
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  std::vector<std::string> lines;
+  lines.push_back(t("Abierto {name} ({version}): {n} objetos en {ms} ms.",
+                    {{"name", name},
+                     {"version", r.version.empty() ? std::string("DXF") : r.version},
+                     {"n", static_cast<unsigned long long>(r.entities.size())},
+                     {"ms", static_cast<long long>(ms)}}));
+  for (const std::string& w : r.warnings) lines.push_back(t("Aviso: {warning}", {{"warning", w}}));
+  return lines;
+}
+
+}  // namespace tessaro
