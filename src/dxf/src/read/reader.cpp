@@ -461,6 +461,7 @@ void run(State& st) {
                               {{"n", res.missing}}));
   }
   resolveLayouts(st);
+  st.r.entities = std::move(st.entities);
   interpretRecords(st);
   collectGroups(st);
   if (!st.r.preserved.empty()) {
@@ -471,7 +472,6 @@ void run(State& st) {
     st.r.warnings.push_back(t("{total} objetos todavía no compatibles ({list}) no se muestran y se perderán al guardar.",
                               {{"total", total(st.r.unsupported)}, {"list", dxfCountList(st.r.unsupported)}}));
   }
-  st.r.entities = std::move(st.entities);
 }
 
 }  // namespace
