@@ -100,7 +100,7 @@ TEST_F(Associativity, NoAssociationWithDimassocOne) {
 
 TEST_F(Associativity, IntersectionWhenNoSnapPointMatches) {
   const EntityPtr a = addLine({-4, 0}, {6, 0});
-  const EntityPtr b = addLine({0, -5}, {0, 5});
+  const EntityPtr b = addLine({0, -4}, {0, 6});
   const EntityPtr d = addLinear({0, 0}, {6, 0}, {2, 3});
   ASSERT_TRUE(dim(d).assoc);
   EXPECT_EQ(dim(d).assoc->p1->snap, SnapKind::Int);
