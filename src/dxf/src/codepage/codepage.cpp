@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +36,12 @@ std::string decodeCp1252(std::string_view bytes) {
   while (p < end) {
     // Copy runs of ASCII at once.
     const char* run = p;
+    while (end - run >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, run, 8);
+      if (word & 0x8080808080808080ull) break;
+      run += 8;
+    }
     while (run < end && static_cast<unsigned char>(*run) < 0x80) ++run;
     out.append(p, run);
     if (run == end) break;

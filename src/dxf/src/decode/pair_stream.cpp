@@ -32,6 +32,21 @@ inline std::string_view trim(std::string_view s) {
 // A decimal integer filling the whole (trimmed) line.
 inline bool parseCode(std::string_view s, int& code) {
   // The usual code line is a few digits, perhaps padded with blanks.
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && s.size() - i <= 6) {
+    int v = 0;
+    size_t j = i;
+    for (; j < s.size(); ++j) {
+      const unsigned d = static_cast<unsigned char>(s[j]) - '0';
+      if (d > 9) break;
+      v = v * 10 + static_cast<int>(d);
+    }
+    if (j == s.size() && j > i) {
+      code = v;
+      return true;
+    }
+  }
   const std::optional<long long> v = parseDxfInt(s);
   if (!v || *v < -2147483647 || *v > 2147483647) return false;
   code = static_cast<int>(*v);
@@ -65,21 +80,42 @@ bool DxfPairStream::readLine(std::string_view& line) {
 
 void DxfPairStream::advance() {
   if (done_) return;
-  std::string_view codeLine, valueLine;
   const size_t codeLineNo = nextLine_;
-  if (!readLine(codeLine)) {
-    done_ = true;
-    return;
+  int code = 0;
+  // The usual code line: blanks, a few digits, a line break.
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  const char* p = begin + pos_;
+  while (p < end && *p == ' ') ++p;
+  const char* digits = p;
+  int v = 0;
+  while (p < end && p - digits < 7 && static_cast<unsigned>(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
+  const char* after = p;
+  if (after < end && *after == '\r') ++after;
+  if (p > digits && after < end && *after == '\n') {
+    code = v;
+    pos_ = static_cast<size_t>(after + 1 - begin);
+    ++nextLine_;
+  } else {
+    std::string_view codeLine;
+    if (!readLine(codeLine)) {
+      done_ = true;
+      return;
+    }
+    if (pos_ >= text_.size()) {  // a last unpaired line is ignored
+      done_ = true;
+      return;
+    }
+    if (!parseCode(codeLine, code)) {
+      done_ = true;
+      throw DocumentError(t("DXF no válido: se esperaba un código de grupo en la línea {n}.",
+                            {{"n", Param(static_cast<unsigned long long>(codeLineNo))}}));
+    }
   }
+  std::string_view valueLine;
   if (!readLine(valueLine)) {  // a last unpaired line is ignored
     done_ = true;
     return;
-  }
-  int code = 0;
-  if (!parseCode(codeLine, code)) {
-    done_ = true;
-    throw DocumentError(t("DXF no válido: se esperaba un código de grupo en la línea {n}.",
-                          {{"n", Param(static_cast<unsigned long long>(codeLineNo))}}));
   }
   line_ = codeLineNo;
   current_.code = code;
@@ -112,7 +148,53 @@ const DxfPairRef* findPair(DxfPairs pairs, int code) {
   return nullptr;
 }
 
-double valueNumber(std::string_view s, double def) { return parseDxfReal(s).value_or(def); }
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Plain decimals ("-12.375", "0.5", "3") with at most 15 significant digits: the integer of
+// the digits and one exact division give the correctly rounded double. Anything else is left
+// to the general parser.
+inline bool fastReal(std::string_view s, double& out) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
+  bool seenDot = false, any = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (mantissa == 0 && c == '0') {
+        if (seenDot) ++fraction;
+        continue;
+      }
+      if (++digits > 15) return false;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      if (seenDot) ++fraction;
+    } else if (c == '.' && !seenDot) {
+      seenDot = true;
+    } else {
+      break;
+    }
+  }
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i != s.size() || !any || fraction > 22) return false;
+  double v = static_cast<double>(mantissa) / kPow10[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+double valueNumber(std::string_view s, double def) {
+  double v;
+  if (fastReal(s, v)) return v;
+  return parseDxfReal(s).value_or(def);
+}
 
 double pairNumber(DxfPairs pairs, int code, double def) {
   const DxfPairRef* p = findPair(pairs, code);

@@ -307,7 +307,7 @@ void collectGroups(State& st) {
   if (root == st.rootEntries.end()) return;
   auto dict = st.dicts.find(root->second);
   if (dict == st.dicts.end()) return;
-  std::unordered_set<Handle> present;
+  HandleSet present;
   for (const EntityPtr& e : st.r.entities) present.insert(e->handle);
   nlohmann::json groups = nlohmann::json::array();
   for (const auto& [name, h] : dict->second) {
@@ -318,7 +318,7 @@ void collectGroups(State& st) {
     for (const DxfPairRef& p : after) {
       if (p.code != 340) continue;
       const Handle member = dxfdecode::readHandle(p.value);
-      if (present.count(member)) handles.push_back(member.str());
+      if (present.contains(member)) handles.push_back(member.str());
     }
     if (handles.empty()) continue;
     nlohmann::json group = {{"name", name}, {"handles", handles}};

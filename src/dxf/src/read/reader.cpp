@@ -1,6 +1,8 @@
 #include "tessaro/dxf/reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -73,7 +75,7 @@ void count(std::map<std::string, int>& m, const std::string& key) { ++m[key]; }
 // Adds an entity read in ENTITIES (or a paper-space block) to the drawing list.
 void addDrawingEntity(State& st, Entity e, std::optional<std::string> owner, int solid) {
   const Handle h = e.handle;
-  const bool fresh = !h.empty() && st.usedHandles.insert(h).second;
+  const bool fresh = !h.empty() && st.usedHandles.insert(h);
   if (!fresh) {
     st.setAside.push_back(std::move(e));
     st.setAsideOwners.push_back(std::move(owner));
@@ -314,6 +316,7 @@ struct Resolver {
 };
 
 void addReferencedBlockCounts(State& st) {
+  if (st.blocks.empty()) return;
   // Blocks referenced from the drawing, nested to depth 16.
   std::map<std::string, size_t> byName;
   for (size_t i = 0; i < st.blocks.size(); ++i) byName.emplace(dxfdecode::upper(st.blocks[i].name), i);
@@ -343,6 +346,10 @@ bool isShxFont(const TextStyle& s) {
 }
 
 void fontWarning(State& st) {
+  if (std::none_of(st.r.textStyles.begin(), st.r.textStyles.end(),
+                   [](const TextStylePtr& s) { return isShxFont(*s); })) {
+    return;
+  }
   std::set<std::string> used;
   auto note = [&](const Entity& e) {
     if (const TextFields* t = textFields(e)) used.insert(dxfdecode::upper(t->style.str()));
@@ -509,6 +516,18 @@ DxfReadResult readDxf(std::string_view text) {
 }
 
 DxfReadResult readDxfBytes(std::string_view bytes) {
+  // Plain ASCII reads the same in every code page: no decoded copy is needed.
+  bool ascii = !(bytes.size() >= 22 && bytes.substr(0, 18) == "AutoCAD Binary DXF");
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (ascii && end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    ascii = (word & 0x8080808080808080ull) == 0;
+    p += 8;
+  }
+  while (ascii && p < end) ascii = static_cast<unsigned char>(*p++) < 0x80;
+  if (ascii) return readDxf(bytes);
   const std::string text = decodeDxfBytes(bytes);
   return readDxf(text);
 }

@@ -88,7 +88,7 @@ void editEntity(State& st, const std::string& handle, const std::function<void(E
   }
 }
 
-std::optional<SnapRef> snapRef(const json& j, const std::unordered_set<Handle>& present) {
+std::optional<SnapRef> snapRef(const json& j, const HandleSet& present) {
   if (!j.is_object() || !j.contains("h") || !j["h"].is_string() || !j.contains("snap") ||
       !j["snap"].is_string()) {
     return std::nullopt;
@@ -101,13 +101,13 @@ std::optional<SnapRef> snapRef(const json& j, const std::unordered_set<Handle>& 
   }
   SnapRef r;
   r.h = dxfdecode::readHandle(j["h"].get<std::string>());
-  if (!present.count(r.h)) return std::nullopt;
+  if (!present.contains(r.h)) return std::nullopt;
   r.snap = *parseSnapKind(snap);
   if (j.contains("i") && j["i"].is_number_integer()) r.i = j["i"].get<int>();
   if (snap == "int") {
     if (!j.contains("h2") || !j["h2"].is_string()) return std::nullopt;
     const Handle h2 = dxfdecode::readHandle(j["h2"].get<std::string>());
-    if (!present.count(h2)) return std::nullopt;
+    if (!present.contains(h2)) return std::nullopt;
     r.h2 = h2;
   }
   return r;
@@ -188,8 +188,7 @@ void interpretRecords(State& st) {
     return p;
   };
   auto warn = [&](const char* text) { st.r.warnings.push_back(t(text)); };
-  std::unordered_set<Handle> present;
-  for (const EntityPtr& e : st.r.entities) present.insert(e->handle);
+  HandleSet present;  // filled for the associative dimensions only
 
   if (auto r = take("TSRO_ANOTACION")) {
     for (const DxfPair& p : *r) {
@@ -331,6 +330,7 @@ void interpretRecords(State& st) {
     if (!j || !j->is_object()) {
       warn("Las cotas asociativas guardadas en el archivo no se han podido leer: quedan como cotas normales.");
     } else {
+      for (const EntityPtr& e : st.r.entities) present.insert(e->handle);
       for (auto& [handle, v] : j->items()) {
         if (!v.is_object()) continue;
         DimAssoc a;

@@ -171,6 +171,7 @@ bool fingerprintsMatch(const BrepRecord& r, const Fingerprint& f) {
 }  // namespace
 
 void resolveSolids(State& st) {
+  if (st.solids.empty()) return;
   int changedElsewhere = 0;
   for (NotedSolid& s : st.solids) {
     if (s.block == -2) continue;

@@ -11,6 +11,7 @@
 #include "tessaro/dxf/decode_entity.h"
 #include "tessaro/dxf/decode_pairs.h"
 #include "tessaro/dxf/reader.h"
+#include "read/handle_set.h"
 
 namespace tessaro::dxfread {
 
@@ -71,7 +72,7 @@ struct State {
   std::vector<Entity> setAside;
   std::vector<std::optional<std::string>> setAsideOwners;
   std::vector<int> setAsideSolid;  // index into `solids` or -1
-  std::unordered_set<Handle> usedHandles;
+  HandleSet usedHandles;
   std::uint64_t highestHandle = 0;
   std::uint64_t handSeed = 0;
 
