@@ -311,6 +311,7 @@ struct Resolver {
       if (at.p2) at.p2 = toBlock(*at.p2);
       at.rot -= ins.rot;
       at.height /= std::fabs(ins.sy);
+      if (ins.sx != 0) at.widthFactor *= std::fabs(ins.sy / ins.sx);
     }
   }
 };

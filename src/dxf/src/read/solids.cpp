@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "decode/util.h"
 #include "read/state.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/solid-client/acis.h"
 
 namespace tessaro {
 
@@ -15,89 +17,13 @@ TESSARO_TRANSLATIONS(dxfReaderSolids, {
      "cual, pero ya no se pueden editar aquí.",
      "{n} Tessaro 3D solids or regions were changed in another program: they are kept as they "
      "are, but can no longer be edited here."},
+    {"Un sólido 3D no se ha podido leer", "A 3D solid could not be read"},
+    {"{n} sólidos 3D no se han podido leer", "{n} 3D solids could not be read"},
 });
 
 namespace dxfread {
 
 namespace {
-
-struct Fingerprint {
-  long long faces = 0;
-  Point3 lo{0, 0, 0}, hi{0, 0, 0};
-};
-
-// Face count and the bounding box of the "point" records of SAT text.
-Fingerprint satFingerprint(const std::vector<std::string>& lines) {
-  Fingerprint f;
-  std::string body;
-  for (size_t i = 3; i < lines.size(); ++i) {
-    body += lines[i];
-    body += ' ';
-  }
-  bool any = false;
-  double inf = std::numeric_limits<double>::infinity();
-  Point3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  auto endRecord = [&]() {
-    if (tokens.empty()) return;
-    size_t t = 0;
-    if (tokens[0].size() > 1 && tokens[0][0] == '-' &&
-        std::all_of(tokens[0].begin() + 1, tokens[0].end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      t = 1;
-    }
-    const std::string type = t < tokens.size() ? tokens[t] : "";
-    if (type == "face") ++f.faces;
-    if (type == "point") {
-      std::vector<double> nums;
-      for (size_t k = t + 1; k < tokens.size(); ++k) {
-        if (const auto v = parseDxfReal(tokens[k])) nums.push_back(*v);
-      }
-      if (nums.size() >= 3) {
-        const Point3 p{nums[nums.size() - 3], nums[nums.size() - 2], nums[nums.size() - 1]};
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
-          any = true;
-          lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-          hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
-      }
-    }
-    tokens.clear();
-  };
-  while (i < body.size()) {
-    const char c = body[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (c == '#') {
-      endRecord();
-      ++i;
-      continue;
-    }
-    if (c == '@') {
-      size_t j = i + 1;
-      size_t len = 0;
-      while (j < body.size() && body[j] >= '0' && body[j] <= '9' && len < 100000000) len = len * 10 + static_cast<size_t>(body[j++] - '0');
-      if (j < body.size()) ++j;  // the blank after the length
-      const size_t end = std::min(body.size(), j + len);
-      tokens.push_back(body.substr(j, end - j));
-      i = end;
-      continue;
-    }
-    size_t j = i;
-    while (j < body.size() && body[j] != ' ' && body[j] != '\t' && body[j] != '#') ++j;
-    const std::string tok = body.substr(i, j - i);
-    i = j;
-    if (tok == "End-of-ACIS-data" || tok == "End-of-ASM-data") break;
-    tokens.push_back(tok);
-  }
-  if (any) {
-    f.lo = lo;
-    f.hi = hi;
-  }
-  return f;
-}
 
 struct BrepRecord {
   long long faces = 0;
@@ -159,20 +85,25 @@ std::optional<BrepRecord> readBrep(const PairList& xs) {
   return r;
 }
 
-bool fingerprintsMatch(const BrepRecord& r, const Fingerprint& f) {
-  if (r.faces != f.faces) return false;
-  const double side = std::max({1.0, f.hi.x - f.lo.x, f.hi.y - f.lo.y, f.hi.z - f.lo.z});
-  const double tol = 1e-6 * side + 1e-9;
-  return std::fabs(r.lo.x - f.lo.x) <= tol && std::fabs(r.lo.y - f.lo.y) <= tol &&
-         std::fabs(r.lo.z - f.lo.z) <= tol && std::fabs(r.hi.x - f.hi.x) <= tol &&
-         std::fabs(r.hi.y - f.hi.y) <= tol && std::fabs(r.hi.z - f.hi.z) <= tol;
+// The record's fingerprint against the one of the ACIS text.
+bool sameSolid(const BrepRecord& r, const std::vector<std::string>& acis) {
+  AcisFingerprint own;
+  own.faces = static_cast<int>(r.faces);
+  own.min = {r.lo.x, r.lo.y, r.lo.z};
+  own.max = {r.hi.x, r.hi.y, r.hi.z};
+  try {
+    return fingerprintsMatch(own, fingerprint(parseSat(acis)));
+  } catch (const AcisError&) {
+    return false;
+  }
 }
 
 }  // namespace
 
 void resolveSolids(State& st) {
   if (st.solids.empty()) return;
-  int changedElsewhere = 0;
+  int changedElsewhere = 0, converting = 0;
+  std::map<std::string, int> acisErrors;
   for (NotedSolid& s : st.solids) {
     if (s.block == -2) continue;
     Entity* target = nullptr;
@@ -200,7 +131,7 @@ void resolveSolids(State& st) {
         if (x != st.xrecords.end()) {
           if (std::optional<BrepRecord> b = readBrep(x->second)) {
             const bool noText = s.acis.empty();
-            const bool ok = b->faces == -1 ? noText : (!noText && fingerprintsMatch(*b, satFingerprint(s.acis)));
+            const bool ok = b->faces == -1 ? noText : (!noText && sameSolid(*b, s.acis));
             if (ok) {
               SolidBody body;
               body.brep = std::move(b->brep);
@@ -217,16 +148,30 @@ void resolveSolids(State& st) {
       }
     }
     if (!resolved) {
+      // ACIS data of another program: converted to STEP for the solid engine.
       const auto sab = st.acds.find(target->handle.str());
+      bool converted = false;
       if (!s.acis.empty() || sab != st.acds.end()) {
         DxfAcisSolid a;
         a.handle = target->handle;
         a.dxfType = s.dxfType;
         a.sat = s.acis;
         if (sab != st.acds.end()) a.sab = sab->second;
-        if (s.block == -1) st.r.acis.push_back(std::move(a));
+        try {
+          const AcisData data = sab != st.acds.end() && isSab(sab->second) ? parseSab(sab->second) : parseSat(s.acis);
+          a.step = acisToStep(data, s.dxfType).step;
+          converted = true;
+        } catch (const AcisError& e) {
+          ++acisErrors[e.what()];
+        } catch (const std::exception& e) {
+          ++acisErrors[e.what()];
+        }
+        if (converted && s.block == -1) st.r.acis.push_back(std::move(a));
+        converted = converted && s.block == -1;
       }
-      if (s.pairsKept) {
+      if (converted) {
+        ++converting;
+      } else if (s.pairsKept) {
         ++preserved[s.dxfType];
       } else {
         ++unsupported[s.dxfType];  // its empty RAW record is removed below
@@ -271,6 +216,12 @@ void resolveSolids(State& st) {
           "tal cual, pero ya no se pueden editar aquí.",
           {{"n", changedElsewhere}}));
   }
+  for (const auto& [message, n] : acisErrors) {
+    const std::string what = n == 1 ? t("Un sólido 3D no se ha podido leer")
+                                    : t("{n} sólidos 3D no se han podido leer", {{"n", n}});
+    st.r.warnings.push_back(what + ": " + message);
+  }
+  if (converting > 0) st.r.acisSolids = converting;
 }
 
 }  // namespace dxfread

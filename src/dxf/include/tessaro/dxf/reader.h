@@ -25,13 +25,15 @@
 
 namespace tessaro {
 
-// A 3DSOLID, REGION or BODY that stays preserved and carries ACIS data another program
-// wrote: the solid engine's converter can turn it into a solid after reading.
+// A 3DSOLID, REGION or BODY with ACIS data another program wrote, converted to STEP text:
+// the open flow imports it through the solid engine before loading (the entity itself stays
+// a RAW record, kept as it was when the import fails).
 struct DxfAcisSolid {
   Handle handle;
   std::string dxfType;
   std::vector<std::string> sat;  // decoded SAT lines (empty when the data is binary)
   std::string sab;               // binary ACIS from ACDSDATA (empty when none)
+  std::string step;              // the STEP AP214 text
 };
 
 struct DxfReadResult {
