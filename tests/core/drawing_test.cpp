@@ -146,14 +146,16 @@ TEST(Undo, UndoRedoMoveEntriesAndReportInverseChanges) {
   EXPECT_TRUE(doc.canRedo());
   addLine(doc, 2);
   EXPECT_FALSE(doc.canRedo());
-  EXPECT_EQ(rec.reasons, (std::vector<DocReason>{DocReason::Edit, DocReason::Edit, DocReason::Undo,
-                                                 DocReason::Undo, DocReason::Redo, DocReason::Edit}));
+  EXPECT_EQ(rec.reasons,
+            (std::vector<DocReason>{DocReason::Edit, DocReason::Edit, DocReason::Undo,
+                                    DocReason::Undo, DocReason::Redo, DocReason::Edit}));
 }
 
 TEST(Undo, OnlyTheNewestTenThousandEntriesAreKept) {
   Drawing doc;
   for (int i = 0; i < 10001; ++i)
-    doc.transact("x", [&](Transaction& tx) { tx.setHeader([&](Header& h) { h.ltscale = i + 2; }); });
+    doc.transact("x",
+                 [&](Transaction& tx) { tx.setHeader([&](Header& h) { h.ltscale = i + 2; }); });
   EXPECT_EQ(doc.undoStack().size(), Drawing::kUndoLimit);
   int n = 0;
   while (doc.undo()) ++n;
@@ -200,9 +202,8 @@ TEST(Amend, ListenerFoldsFollowUpEditsIntoTheSameStep) {
   auto stop = doc.subscribe([&](const DocEvent& e) {
     if (busy || e.reason != DocReason::Edit) return;
     busy = true;
-    doc.amend("seguimiento", [](Transaction& tx) {
-      tx.setHeader([](Header& h) { h.ltscale += 1; });
-    });
+    doc.amend("seguimiento",
+              [](Transaction& tx) { tx.setHeader([](Header& h) { h.ltscale += 1; }); });
     busy = false;
   });
   addLine(doc);
@@ -239,9 +240,9 @@ TEST(Groups, NestedGroupsMakeOneEntryWithTheOuterLabel) {
 TEST(UndoMarks, JoinFoldsEverythingSinceTheMark) {
   struct Case {
     const char* name;
-    int before;      // entries before the mark
-    int after;       // entries after the mark
-    bool dropMark;   // the marked entry leaves the stack before joining
+    int before;     // entries before the mark
+    int after;      // entries after the mark
+    bool dropMark;  // the marked entry leaves the stack before joining
     bool joined;
     std::size_t depth;  // stack size after joining
   };
@@ -353,10 +354,8 @@ TEST(Load, ReplacesTheDrawingAndStartsFromBuiltinLinetypes) {
   Recorder rec(doc);
   addLine(doc);
   DrawingData first;
-  first.linetypes.push_back(
-      std::make_shared<const Linetype>(Linetype{"BORDE", "Borde", {1, -1}}));
-  first.linetypes.push_back(
-      std::make_shared<const Linetype>(Linetype{"dashed", "Mío", {2, -2}}));
+  first.linetypes.push_back(std::make_shared<const Linetype>(Linetype{"BORDE", "Borde", {1, -1}}));
+  first.linetypes.push_back(std::make_shared<const Linetype>(Linetype{"dashed", "Mío", {2, -2}}));
   doc.load(first);
   ASSERT_TRUE(doc.linetype("BORDE"));
   EXPECT_EQ(doc.linetype("DASHED")->description, "Mío");
@@ -466,7 +465,8 @@ TEST(Layers, RefusalsAndRename) {
       {"remove 0", [](Transaction& tx) { tx.removeLayer("0"); }, "La capa 0 no se puede eliminar."},
       {"style", [](Transaction& tx) { tx.setTextStyle(TextStyle{"a|b"}); },
        "Nombre de estilo no válido: a|b"},
-      {"dimstyle", [](Transaction& tx) {
+      {"dimstyle",
+       [](Transaction& tx) {
          DimStyle s;
          s.name = "";
          tx.setDimStyle(s);
@@ -492,8 +492,8 @@ TEST(Layers, RefusalsAndRename) {
     tx.setLayer(newLayer("otra"));
     tx.setHeader([](Header& h) {
       h.clayer = "abc";
-      h.layerFilters = nlohmann::json::array(
-          {{{"name", "G"}, {"kind", "group"}, {"layers", {"ABC", "otra"}}}});
+      h.layerFilters =
+          nlohmann::json::array({{{"name", "G"}, {"kind", "group"}, {"layers", {"ABC", "otra"}}}});
     });
     tx.add(Line{});
   });

@@ -5,8 +5,8 @@
 #include "tessaro/core/color.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/core/entity_ops.h"
-#include "tessaro/core/lineweight.h"
 #include "tessaro/core/linetype.h"
+#include "tessaro/core/lineweight.h"
 #include "tessaro/core/properties.h"
 #include "tessaro/core/units.h"
 

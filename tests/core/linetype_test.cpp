@@ -8,7 +8,9 @@
 using namespace tessaro;
 
 namespace {
-double len(const Segment2& s) { return std::hypot(s.second.x - s.first.x, s.second.y - s.first.y); }
+double len(const Segment2& s) {
+  return std::hypot(s.second.x - s.first.x, s.second.y - s.first.y);
+}
 }  // namespace
 
 TEST(LinetypeDashes, PatternStartsAtTheFirstPointAndCarriesAcrossVertices) {

@@ -27,7 +27,8 @@ std::vector<std::string> keys(EntityType t) {
 }  // namespace
 
 TEST(Properties, CatalogueOrderAndAnnotationSuffix) {
-  EXPECT_EQ(keys(EntityType::Line), (std::vector<std::string>{"ax", "ay", "bx", "by", "len", "ang"}));
+  EXPECT_EQ(keys(EntityType::Line),
+            (std::vector<std::string>{"ax", "ay", "bx", "by", "len", "ang"}));
   EXPECT_EQ(keys(EntityType::Text), (std::vector<std::string>{"text", "style", "h", "rot", "x", "y",
                                                               "just", "wf", "obl", "anno"}));
   EXPECT_EQ(keys(EntityType::AttDef),
@@ -271,9 +272,15 @@ TEST(Records, HandlesKeepNumbersAndSyntheticTexts) {
     const char* text;
     bool number;
   };
-  const Case cases[] = {{"100", true}, {"0", true},      {"1A2B", true}, {"1a", false},
-                        {"01", false}, {"1A:t", false},  {"ref-X", false},
-                        {"7FFFFFFFFFFFFFFF", true}, {"8000000000000000", false}};
+  const Case cases[] = {{"100", true},
+                        {"0", true},
+                        {"1A2B", true},
+                        {"1a", false},
+                        {"01", false},
+                        {"1A:t", false},
+                        {"ref-X", false},
+                        {"7FFFFFFFFFFFFFFF", true},
+                        {"8000000000000000", false}};
   for (const auto& c : cases) {
     Handle h(c.text);
     EXPECT_EQ(h.isNumber(), c.number) << c.text;

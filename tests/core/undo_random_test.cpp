@@ -114,8 +114,10 @@ TEST(RandomUndo, UndoAllRedoAllAndEveryStepBetween) {
           continue;
         }
       }
-      if (doc.undoStack().size() == depth + 1) states.push_back(snapshot(doc));
-      else states.back() = snapshot(doc);  // folded into the top entry, or nothing recorded
+      if (doc.undoStack().size() == depth + 1)
+        states.push_back(snapshot(doc));
+      else
+        states.back() = snapshot(doc);  // folded into the top entry, or nothing recorded
     }
     ASSERT_EQ(doc.undoStack().size() + 1, states.size()) << "seed " << seed;
     const Snapshot end = snapshot(doc);
@@ -126,8 +128,11 @@ TEST(RandomUndo, UndoAllRedoAllAndEveryStepBetween) {
         const Snapshot& want = states[i - 1];
         for (const auto& [h, v] : want.entities) {
           auto it = now.entities.find(h);
-          if (it == now.entities.end()) ADD_FAILURE() << "missing " << h;
-          else if (it->second != v) ADD_FAILURE() << "differs " << h << " key " << it->second.second << " want " << v.second << " same record " << (it->second.first == v.first);
+          if (it == now.entities.end())
+            ADD_FAILURE() << "missing " << h;
+          else if (it->second != v)
+            ADD_FAILURE() << "differs " << h << " key " << it->second.second << " want " << v.second
+                          << " same record " << (it->second.first == v.first);
         }
         for (const auto& [h, v] : now.entities)
           if (!want.entities.count(h)) ADD_FAILURE() << "extra " << h;

@@ -12,14 +12,16 @@ using namespace tessaro;
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double deg(double d) { return d * kPi / 180; }
+double deg(double d) {
+  return d * kPi / 180;
+}
 }  // namespace
 
 TEST(Palette, TellingRowsAndFixedEntries) {
   const std::pair<int, std::uint32_t> rows[] = {
-      {0, 0x000000},  {1, 0xFF0000},   {7, 0xFFFFFF},   {8, 0x808080},   {9, 0xC0C0C0},
-      {10, 0xFF0000}, {11, 0xFF7F7F},  {12, 0xCC0000},  {13, 0xCC6666},  {18, 0x4C0000},
-      {19, 0x4C2626}, {20, 0xFF3F00},  {30, 0xFF7F00},  {50, 0xFFFF00},  {140, 0x00BFFF},
+      {0, 0x000000},   {1, 0xFF0000},   {7, 0xFFFFFF},   {8, 0x808080},   {9, 0xC0C0C0},
+      {10, 0xFF0000},  {11, 0xFF7F7F},  {12, 0xCC0000},  {13, 0xCC6666},  {18, 0x4C0000},
+      {19, 0x4C2626},  {20, 0xFF3F00},  {30, 0xFF7F00},  {50, 0xFFFF00},  {140, 0x00BFFF},
       {170, 0x0000FF}, {240, 0xFF003F}, {249, 0x4C262F}, {250, 0x333333}, {255, 0xFFFFFF},
   };
   for (auto [i, rgb] : rows) EXPECT_EQ(aciRgb(i), rgb) << "index " << i;
@@ -111,9 +113,9 @@ TEST(NumberText, FixedDecimals) {
     const char* want;
   };
   const Case cases[] = {
-      {1.23456, 2, "1.23"}, {-0.001, 2, "0.00"},  {-0.0, 0, "0"},      {2.5, 0, "3"},
-      {0.125, 2, "0.13"},   {-2.5, 0, "-3"},      {1, 12, "1.00000000"}, {1.5, -1, "2"},
-      {1234567.891, 1, "1234567.9"},
+      {1.23456, 2, "1.23"},  {-0.001, 2, "0.00"}, {-0.0, 0, "0"},
+      {2.5, 0, "3"},         {0.125, 2, "0.13"},  {-2.5, 0, "-3"},
+      {1, 12, "1.00000000"}, {1.5, -1, "2"},      {1234567.891, 1, "1234567.9"},
   };
   for (const auto& c : cases) EXPECT_EQ(fixedText(c.v, c.p), c.want) << c.v << " " << c.p;
   EXPECT_EQ(shortNumber(3), "3");
@@ -171,7 +173,7 @@ TEST(ScaleText, WritingAndParsing) {
     std::optional<double> want;
   };
   const Case cases[] = {
-      {"1:50", 50},       {"2/1", 0.5},         {"0,5", 0.5},         {" 100 ", 100},
+      {"1:50", 50},          {"2/1", 0.5},        {"0,5", 0.5},         {" 100 ", 100},
       {"1:0", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt}, {"abc", std::nullopt},
       {"1:", std::nullopt},  {"", std::nullopt},  {"1,5:1", 1 / 1.5},
   };

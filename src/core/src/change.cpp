@@ -5,8 +5,12 @@
 namespace tessaro {
 
 namespace {
-bool usesHandle(ChangeKind k) { return k == ChangeKind::Entity || k == ChangeKind::Order; }
-bool usesKey(ChangeKind k) { return k >= ChangeKind::Layer && k <= ChangeKind::DimStyle; }
+bool usesHandle(ChangeKind k) {
+  return k == ChangeKind::Entity || k == ChangeKind::Order;
+}
+bool usesKey(ChangeKind k) {
+  return k >= ChangeKind::Layer && k <= ChangeKind::DimStyle;
+}
 
 std::shared_ptr<const void> drawKeyValue(std::optional<double> k) {
   if (!k) return nullptr;
@@ -15,14 +19,19 @@ std::shared_ptr<const void> drawKeyValue(std::optional<double> k) {
 }  // namespace
 
 void Change::destroyId() {
-  if (usesHandle(kind_)) handle_.~Handle();
-  else if (usesKey(kind_)) key_.~Name();
+  if (usesHandle(kind_))
+    handle_.~Handle();
+  else if (usesKey(kind_))
+    key_.~Name();
 }
 
 void Change::copyId(const Change& o) {
-  if (usesHandle(o.kind_)) new (&handle_) Handle(o.handle_);
-  else if (usesKey(o.kind_)) new (&key_) Name(o.key_);
-  else none_ = 0;
+  if (usesHandle(o.kind_))
+    new (&handle_) Handle(o.handle_);
+  else if (usesKey(o.kind_))
+    new (&key_) Name(o.key_);
+  else
+    none_ = 0;
 }
 
 Change::Change(const Change& o) : kind_(o.kind_), before_(o.before_), after_(o.after_) {
@@ -31,9 +40,12 @@ Change::Change(const Change& o) : kind_(o.kind_), before_(o.before_), after_(o.a
 
 Change::Change(Change&& o) noexcept
     : kind_(o.kind_), before_(std::move(o.before_)), after_(std::move(o.after_)) {
-  if (usesHandle(kind_)) new (&handle_) Handle(std::move(o.handle_));
-  else if (usesKey(kind_)) new (&key_) Name(o.key_);
-  else none_ = 0;
+  if (usesHandle(kind_))
+    new (&handle_) Handle(std::move(o.handle_));
+  else if (usesKey(kind_))
+    new (&key_) Name(o.key_);
+  else
+    none_ = 0;
 }
 
 Change& Change::operator=(const Change& o) {
@@ -50,15 +62,20 @@ Change& Change::operator=(Change&& o) noexcept {
   if (this == &o) return *this;
   destroyId();
   kind_ = o.kind_;
-  if (usesHandle(kind_)) new (&handle_) Handle(std::move(o.handle_));
-  else if (usesKey(kind_)) new (&key_) Name(o.key_);
-  else none_ = 0;
+  if (usesHandle(kind_))
+    new (&handle_) Handle(std::move(o.handle_));
+  else if (usesKey(kind_))
+    new (&key_) Name(o.key_);
+  else
+    none_ = 0;
   before_ = std::move(o.before_);
   after_ = std::move(o.after_);
   return *this;
 }
 
-Change::~Change() { destroyId(); }
+Change::~Change() {
+  destroyId();
+}
 
 Change Change::entity(Handle h, EntityPtr before, EntityPtr after) {
   Change c;
@@ -69,7 +86,7 @@ Change Change::entity(Handle h, EntityPtr before, EntityPtr after) {
   return c;
 }
 
-#define TESSARO_TABLE_CHANGE(fn, Kind, Ptr)          \
+#define TESSARO_TABLE_CHANGE(fn, Kind, Ptr)            \
   Change Change::fn(Name key, Ptr before, Ptr after) { \
     Change c;                                          \
     c.kind_ = ChangeKind::Kind;                        \
@@ -108,7 +125,9 @@ const Handle& Change::handle() const {
   return usesHandle(kind_) ? handle_ : none;
 }
 
-Name Change::key() const { return usesKey(kind_) ? key_ : Name(); }
+Name Change::key() const {
+  return usesKey(kind_) ? key_ : Name();
+}
 
 std::optional<double> Change::keyBefore() const {
   if (kind_ != ChangeKind::Order || !before_) return std::nullopt;
@@ -126,7 +145,9 @@ Change Change::inverse() const {
   return c;
 }
 
-void Change::mergeLater(const Change& later) { after_ = later.after_; }
+void Change::mergeLater(const Change& later) {
+  after_ = later.after_;
+}
 
 bool Change::sameObject(const Change& o) const {
   if (kind_ != o.kind_) return false;
@@ -157,10 +178,14 @@ ChangeList UndoEntry::changes() const {
 
 std::string_view docReasonName(DocReason r) {
   switch (r) {
-    case DocReason::Edit: return "edit";
-    case DocReason::Undo: return "undo";
-    case DocReason::Redo: return "redo";
-    case DocReason::Load: return "load";
+    case DocReason::Edit:
+      return "edit";
+    case DocReason::Undo:
+      return "undo";
+    case DocReason::Redo:
+      return "redo";
+    case DocReason::Load:
+      return "load";
   }
   return "edit";
 }

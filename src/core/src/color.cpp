@@ -9,25 +9,27 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(coreColors, {
-    {"Rojo", "Red"},
-    {"Amarillo", "Yellow"},
-    {"Verde", "Green"},
-    {"Cian", "Cyan"},
-    {"Azul", "Blue"},
-    {"Magenta", "Magenta"},
-    {"Blanco", "White"},
-    {"Gris", "Grey"},
-    {"Gris claro", "Light grey"},
-    {"Color {i}", "Color {i}"},
-    {"PorCapa", "ByLayer"},
-    {"PorBloque", "ByBlock"},
-    {"{prompt} (número de color 1–255 o R,G,B)", "{prompt} (color number 1–255 or R,G,B)"},
-    {"Escriba un número de color de 1 a 255, o tres números de 0 a 255 separados por comas "
-     "(rojo, verde, azul).",
-     "Enter a color number from 1 to 255, or three numbers from 0 to 255 separated by commas "
-     "(red, green, blue)."},
-});
+TESSARO_TRANSLATIONS(
+    coreColors,
+    {
+        {"Rojo", "Red"},
+        {"Amarillo", "Yellow"},
+        {"Verde", "Green"},
+        {"Cian", "Cyan"},
+        {"Azul", "Blue"},
+        {"Magenta", "Magenta"},
+        {"Blanco", "White"},
+        {"Gris", "Grey"},
+        {"Gris claro", "Light grey"},
+        {"Color {i}", "Color {i}"},
+        {"PorCapa", "ByLayer"},
+        {"PorBloque", "ByBlock"},
+        {"{prompt} (número de color 1–255 o R,G,B)", "{prompt} (color number 1–255 or R,G,B)"},
+        {"Escriba un número de color de 1 a 255, o tres números de 0 a 255 separados por comas "
+         "(rojo, verde, azul).",
+         "Enter a color number from 1 to 255, or three numbers from 0 to 255 separated by commas "
+         "(red, green, blue)."},
+    });
 
 namespace {
 
@@ -46,12 +48,18 @@ std::array<std::uint32_t, 256> buildPalette() {
     const double x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1));
     const double m = v - c;
     double r, g, b;
-    if (h < 60) r = c, g = x, b = 0;
-    else if (h < 120) r = x, g = c, b = 0;
-    else if (h < 180) r = 0, g = c, b = x;
-    else if (h < 240) r = 0, g = x, b = c;
-    else if (h < 300) r = x, g = 0, b = c;
-    else r = c, g = 0, b = x;
+    if (h < 60)
+      r = c, g = x, b = 0;
+    else if (h < 120)
+      r = x, g = c, b = 0;
+    else if (h < 180)
+      r = 0, g = c, b = x;
+    else if (h < 240)
+      r = 0, g = x, b = c;
+    else if (h < 300)
+      r = x, g = 0, b = c;
+    else
+      r = c, g = 0, b = x;
     auto ch = [&](double q) { return static_cast<std::uint32_t>(std::floor(q + m)); };
     p[static_cast<std::size_t>(n)] = (ch(r) << 16) | (ch(g) << 8) | ch(b);
   }
@@ -125,9 +133,8 @@ std::optional<Color> parseColor(std::string_view text) {
   std::size_t pos = 0;
   while (true) {
     std::size_t sep = s.find_first_of(",;", pos);
-    std::string_view part = text_util::trim(s.substr(pos, sep == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : sep - pos));
+    std::string_view part = text_util::trim(
+        s.substr(pos, sep == std::string_view::npos ? std::string_view::npos : sep - pos));
     if (n == 3) return std::nullopt;
     auto v = smallNumber(part, 0, 255);
     if (!v) return std::nullopt;

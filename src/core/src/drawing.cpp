@@ -12,10 +12,10 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreDrawing, {
-    {"No se puede cambiar de dibujo con un comando a medias.",
-     "Cannot switch drawings while a command is in progress."},
-    {"Error interno: {message}", "Internal error: {message}"},
-});
+                                      {"No se puede cambiar de dibujo con un comando a medias.",
+                                       "Cannot switch drawings while a command is in progress."},
+                                      {"Error interno: {message}", "Internal error: {message}"},
+                                  });
 
 namespace {
 
@@ -28,8 +28,10 @@ bool isDimensionWithAssoc(const EntityPtr& e) {
 }
 
 void addAssociated(DrawingContent& c, const Handle& h, const EntityPtr& after) {
-  if (isDimensionWithAssoc(after)) c.associated.insert(h);
-  else if (!c.associated.empty()) c.associated.erase(h);
+  if (isDimensionWithAssoc(after))
+    c.associated.insert(h);
+  else if (!c.associated.empty())
+    c.associated.erase(h);
 }
 
 template <class T>
@@ -87,7 +89,9 @@ EntityPtr Drawing::entity(const Handle& handle) const {
   return s ? s->entity : nullptr;
 }
 
-std::size_t Drawing::entityCount() const { return d_->c.store.liveCount(); }
+std::size_t Drawing::entityCount() const {
+  return d_->c.store.liveCount();
+}
 
 std::vector<EntityPtr> Drawing::entities() const {
   std::vector<EntityPtr> out;
@@ -138,21 +142,33 @@ std::vector<Handle> Drawing::sortByDrawOrder(std::vector<Handle> handles) const 
   return out;
 }
 
-double Drawing::keyTop() const { return d_->c.keyTop; }
+double Drawing::keyTop() const {
+  return d_->c.keyTop;
+}
 
-LayerPtr Drawing::layer(std::string_view name) const { return d_->c.layers.get(upperName(name)); }
+LayerPtr Drawing::layer(std::string_view name) const {
+  return d_->c.layers.get(upperName(name));
+}
 
-std::vector<LayerPtr> Drawing::layers() const { return sortedByName(d_->c.layers, "0"); }
+std::vector<LayerPtr> Drawing::layers() const {
+  return sortedByName(d_->c.layers, "0");
+}
 
 LinetypePtr Drawing::linetype(std::string_view name) const {
   return d_->c.linetypes.get(upperName(name));
 }
 
-std::vector<LinetypePtr> Drawing::linetypes() const { return d_->c.linetypes.values(); }
+std::vector<LinetypePtr> Drawing::linetypes() const {
+  return d_->c.linetypes.values();
+}
 
-BlockPtr Drawing::block(std::string_view name) const { return d_->c.blocks.get(upperName(name)); }
+BlockPtr Drawing::block(std::string_view name) const {
+  return d_->c.blocks.get(upperName(name));
+}
 
-std::vector<BlockPtr> Drawing::blocks() const { return sortedByName(d_->c.blocks, ""); }
+std::vector<BlockPtr> Drawing::blocks() const {
+  return sortedByName(d_->c.blocks, "");
+}
 
 TextStylePtr Drawing::textStyle(std::string_view name) const {
   return d_->c.textStyles.get(upperName(name));
@@ -166,7 +182,9 @@ DimStylePtr Drawing::dimStyle(std::string_view name) const {
   return d_->c.dimStyles.get(upperName(name));
 }
 
-std::vector<DimStylePtr> Drawing::dimStyles() const { return sortedByName(d_->c.dimStyles, ""); }
+std::vector<DimStylePtr> Drawing::dimStyles() const {
+  return sortedByName(d_->c.dimStyles, "");
+}
 
 DimStylePtr Drawing::currentDimStyle() const {
   if (auto s = dimStyle(header().dimstyle)) return s;
@@ -207,10 +225,16 @@ std::unordered_map<std::string, std::size_t> Drawing::layerUsage() const {
   return out;
 }
 
-const std::set<Handle>& Drawing::associated() const { return d_->c.associated; }
+const std::set<Handle>& Drawing::associated() const {
+  return d_->c.associated;
+}
 
-const Header& Drawing::header() const { return *d_->c.header; }
-const HeaderPtr& Drawing::headerPtr() const { return d_->c.header; }
+const Header& Drawing::header() const {
+  return *d_->c.header;
+}
+const HeaderPtr& Drawing::headerPtr() const {
+  return d_->c.header;
+}
 
 LayerPtr Drawing::layerOf(const Entity& e) const {
   auto& cache = d_->caches.layer;
@@ -303,7 +327,9 @@ Handle Drawing::newHandle() {
   }
 }
 
-std::uint64_t Drawing::nextHandleValue() const { return d_->c.handleSeed; }
+std::uint64_t Drawing::nextHandleValue() const {
+  return d_->c.handleSeed;
+}
 
 // ---- Listeners ------------------------------------------------------------------------------
 
@@ -344,8 +370,7 @@ void Drawing::emit(DocReason reason, std::span<const Change> changes) {
 
 // ---- Transactions ---------------------------------------------------------------------------
 
-void Drawing::run(Mode mode, std::string_view label,
-                  const std::function<void(Transaction&)>& fn) {
+void Drawing::run(Mode mode, std::string_view label, const std::function<void(Transaction&)>& fn) {
   Impl& d = *d_;
   if (mode == Mode::Amend && (d.group || d.c.undo.empty())) mode = Mode::Transact;
   Transaction tx(*this, ++d.txSerial);
@@ -419,7 +444,9 @@ void Drawing::endGroup() {
   if (d.c.undo.size() > kUndoLimit) d.c.undo.erase(d.c.undo.begin());
 }
 
-std::size_t Drawing::groupDepth() const { return d_->groupDepth; }
+std::size_t Drawing::groupDepth() const {
+  return d_->groupDepth;
+}
 
 UndoMark Drawing::undoMark() const {
   UndoMark m;
@@ -453,8 +480,12 @@ bool Drawing::joinUndoSince(const UndoMark& mark, std::string_view label) {
   return true;
 }
 
-bool Drawing::canUndo() const { return !d_->c.undo.empty(); }
-bool Drawing::canRedo() const { return !d_->c.redo.empty(); }
+bool Drawing::canUndo() const {
+  return !d_->c.undo.empty();
+}
+bool Drawing::canRedo() const {
+  return !d_->c.redo.empty();
+}
 
 std::optional<std::string> Drawing::undo() {
   Impl& d = *d_;
@@ -496,11 +527,19 @@ std::optional<std::string> Drawing::redo() {
   return label;
 }
 
-const std::vector<UndoEntry>& Drawing::undoStack() const { return d_->c.undo; }
-const std::vector<UndoEntry>& Drawing::redoStack() const { return d_->c.redo; }
+const std::vector<UndoEntry>& Drawing::undoStack() const {
+  return d_->c.undo;
+}
+const std::vector<UndoEntry>& Drawing::redoStack() const {
+  return d_->c.redo;
+}
 
-bool Drawing::modified() const { return d_->c.modified; }
-void Drawing::setModified(bool modified) { d_->c.modified = modified; }
+bool Drawing::modified() const {
+  return d_->c.modified;
+}
+void Drawing::setModified(bool modified) {
+  d_->c.modified = modified;
+}
 
 // ---- Layer walk, edit space, hooks ----------------------------------------------------------
 
@@ -519,13 +558,23 @@ void Drawing::setLayerWalk(const std::optional<std::vector<std::string>>& names)
   emit(DocReason::Edit, changes);
 }
 
-const std::optional<std::set<std::string>>& Drawing::layerWalk() const { return d_->walk; }
+const std::optional<std::set<std::string>>& Drawing::layerWalk() const {
+  return d_->walk;
+}
 
-const std::optional<std::string>& Drawing::editSpace() const { return d_->editSpace; }
-void Drawing::setEditSpace(std::optional<std::string> layout) { d_->editSpace = std::move(layout); }
+const std::optional<std::string>& Drawing::editSpace() const {
+  return d_->editSpace;
+}
+void Drawing::setEditSpace(std::optional<std::string> layout) {
+  d_->editSpace = std::move(layout);
+}
 
-bool Drawing::annoActive() const { return d_->annoActive; }
-void Drawing::setAnnoActive(bool on) { d_->annoActive = on; }
+bool Drawing::annoActive() const {
+  return d_->annoActive;
+}
+void Drawing::setAnnoActive(bool on) {
+  d_->annoActive = on;
+}
 
 bool Drawing::usesAnnotationScaling() const {
   for (const auto& s : d_->c.store.slots())
@@ -533,11 +582,21 @@ bool Drawing::usesAnnotationScaling() const {
   return false;
 }
 
-void Drawing::setHeightHook(HeightHook hook) { d_->heightHook = std::move(hook); }
-const HeightHook& Drawing::heightHook() const { return d_->heightHook; }
-void Drawing::setDynamicHook(DynamicHook hook) { d_->dynamicHook = std::move(hook); }
-const DynamicHook& Drawing::dynamicHook() const { return d_->dynamicHook; }
-void Drawing::setUpkeepHook(UpkeepHook hook) { d_->upkeepHook = std::move(hook); }
+void Drawing::setHeightHook(HeightHook hook) {
+  d_->heightHook = std::move(hook);
+}
+const HeightHook& Drawing::heightHook() const {
+  return d_->heightHook;
+}
+void Drawing::setDynamicHook(DynamicHook hook) {
+  d_->dynamicHook = std::move(hook);
+}
+const DynamicHook& Drawing::dynamicHook() const {
+  return d_->dynamicHook;
+}
+void Drawing::setUpkeepHook(UpkeepHook hook) {
+  d_->upkeepHook = std::move(hook);
+}
 
 // ---- Whole drawings -------------------------------------------------------------------------
 
@@ -576,8 +635,10 @@ void Drawing::load(const DrawingData& data) {
   };
   for (const EntityPtr& e : data.entities) {
     if (!e) continue;
-    if (e->handle.empty()) unnamed.push_back(e);  // "" is never a key: gets a handle below
-    else store(e);
+    if (e->handle.empty())
+      unnamed.push_back(e);  // "" is never a key: gets a handle below
+    else
+      store(e);
   }
   for (const EntityPtr& e : unnamed) {
     Entity copy = *e;
@@ -596,21 +657,27 @@ void Drawing::load(const DrawingData& data) {
   emit(DocReason::Load, {});
 }
 
+namespace {
+
+// Whole drawings are not swapped while a command has changes in its open group.
+void refuseMidCommand(const std::optional<OpenGroup>& group) {
+  if (!group) return;
+  for (const auto& p : group->parts)
+    if (!p->empty())
+      throw DocumentError(t("No se puede cambiar de dibujo con un comando a medias."));
+}
+
+}  // namespace
+
 DrawingState Drawing::saveState() const {
-  if (d_->group) {
-    for (const auto& p : d_->group->parts)
-      if (!p->empty()) throw DocumentError(t("No se puede cambiar de dibujo con un comando a medias."));
-  }
+  refuseMidCommand(d_->group);
   DrawingState s;
   s.d_->c = d_->c;
   return s;
 }
 
 void Drawing::restoreState(const DrawingState& state) {
-  if (d_->group) {
-    for (const auto& p : d_->group->parts)
-      if (!p->empty()) throw DocumentError(t("No se puede cambiar de dibujo con un comando a medias."));
-  }
+  refuseMidCommand(d_->group);
   d_->c = state.d_->c;
   d_->caches.clear();
   d_->c.associated.clear();
@@ -625,7 +692,9 @@ DrawingState Drawing::emptyState() {
   return s;
 }
 
-void Drawing::applyChange(const Change& change) { applyChanges(std::span<const Change>(&change, 1)); }
+void Drawing::applyChange(const Change& change) {
+  applyChanges(std::span<const Change>(&change, 1));
+}
 
 void Drawing::applyChanges(std::span<const Change> changes) {
   DrawingContent& c = d_->c;

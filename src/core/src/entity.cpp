@@ -9,43 +9,43 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreEntityTypes, {
-    {"Línea", "Line"},
-    {"Círculo", "Circle"},
-    {"Arco", "Arc"},
-    {"Polilínea", "Polyline"},
-    {"Punto", "Point"},
-    {"Línea auxiliar", "Construction line"},
-    {"Elipse", "Ellipse"},
-    {"Referencia a bloque", "Block reference"},
-    {"Texto", "Text"},
-    {"Texto de líneas múltiples", "Multiline text"},
-    {"Definición de atributo", "Attribute definition"},
-    {"Cota", "Dimension"},
-    {"Directriz", "Leader"},
-    {"Sombreado", "Hatch"},
-    {"Spline", "Spline"},
-    {"Directriz múltiple", "Multileader"},
-    {"Tabla", "Table"},
-    {"Tolerancia", "Tolerance"},
-    {"Imagen", "Image"},
-    {"Ventana", "Viewport"},
-    {"Polilínea 3D", "3D polyline"},
-    {"Cara 3D", "3D face"},
-    {"Sólido 3D", "3D solid"},
-    {"Región", "Region"},
-    {"Malla", "Mesh"},
-    {"Plano de sección", "Section plane"},
-    {"Objeto no compatible", "Unsupported object"},
-    {"Atributo", "Attribute"},
-    {"Lineal", "Linear"},
-    {"Alineada", "Aligned"},
-    {"Angular", "Angular"},
-    {"Radio", "Radius"},
-    {"Diámetro", "Diameter"},
-    {"Por coordenadas", "Ordinate"},
-    {"Longitud de arco", "Arc length"},
-    {"Radio con quiebro", "Jogged radius"},
-});
+                                          {"Línea", "Line"},
+                                          {"Círculo", "Circle"},
+                                          {"Arco", "Arc"},
+                                          {"Polilínea", "Polyline"},
+                                          {"Punto", "Point"},
+                                          {"Línea auxiliar", "Construction line"},
+                                          {"Elipse", "Ellipse"},
+                                          {"Referencia a bloque", "Block reference"},
+                                          {"Texto", "Text"},
+                                          {"Texto de líneas múltiples", "Multiline text"},
+                                          {"Definición de atributo", "Attribute definition"},
+                                          {"Cota", "Dimension"},
+                                          {"Directriz", "Leader"},
+                                          {"Sombreado", "Hatch"},
+                                          {"Spline", "Spline"},
+                                          {"Directriz múltiple", "Multileader"},
+                                          {"Tabla", "Table"},
+                                          {"Tolerancia", "Tolerance"},
+                                          {"Imagen", "Image"},
+                                          {"Ventana", "Viewport"},
+                                          {"Polilínea 3D", "3D polyline"},
+                                          {"Cara 3D", "3D face"},
+                                          {"Sólido 3D", "3D solid"},
+                                          {"Región", "Region"},
+                                          {"Malla", "Mesh"},
+                                          {"Plano de sección", "Section plane"},
+                                          {"Objeto no compatible", "Unsupported object"},
+                                          {"Atributo", "Attribute"},
+                                          {"Lineal", "Linear"},
+                                          {"Alineada", "Aligned"},
+                                          {"Angular", "Angular"},
+                                          {"Radio", "Radius"},
+                                          {"Diámetro", "Diameter"},
+                                          {"Por coordenadas", "Ordinate"},
+                                          {"Longitud de arco", "Arc length"},
+                                          {"Radio con quiebro", "Jogged radius"},
+                                      });
 
 namespace {
 
@@ -106,7 +106,7 @@ constexpr std::array<KindInfo, 8> kDimKinds = {{
 }};
 
 constexpr std::array<std::string_view, 8> kSnapKinds = {"end",  "mid", "cen", "quad",
-                                                         "node", "ins", "int", "curve"};
+                                                        "node", "ins", "int", "curve"};
 
 bool dimStyleEqual(const DimStylePtr& a, const DimStylePtr& b) {
   if (a == b) return true;
@@ -116,7 +116,9 @@ bool dimStyleEqual(const DimStylePtr& a, const DimStylePtr& b) {
 
 }  // namespace
 
-std::string_view entityTypeName(EntityType t) { return kTypes[static_cast<std::size_t>(t)].name; }
+std::string_view entityTypeName(EntityType t) {
+  return kTypes[static_cast<std::size_t>(t)].name;
+}
 
 std::optional<EntityType> parseEntityType(std::string_view name) {
   for (std::size_t i = 0; i < kTypes.size(); ++i)
@@ -142,7 +144,9 @@ std::string dimensionKindDisplayName(DimensionKind k) {
   return t(kDimKinds[static_cast<std::size_t>(k)].display);
 }
 
-std::string_view snapKindName(SnapKind k) { return kSnapKinds[static_cast<std::size_t>(k)]; }
+std::string_view snapKindName(SnapKind k) {
+  return kSnapKinds[static_cast<std::size_t>(k)];
+}
 
 std::optional<SnapKind> parseSnapKind(std::string_view name) {
   for (std::size_t i = 0; i < kSnapKinds.size(); ++i)
@@ -173,17 +177,16 @@ void Entity::setAnno(std::optional<double> v) {
 }
 
 void Entity::setOcs(std::optional<Ocs> v) {
-  if (v && std::fabs(v->normal.x) <= 1e-12 && std::fabs(v->normal.y) <= 1e-12 &&
-      v->normal.z > 0 && v->elevation == 0)
+  if (v && std::fabs(v->normal.x) <= 1e-12 && std::fabs(v->normal.y) <= 1e-12 && v->normal.z > 0 &&
+      v->elevation == 0)
     v.reset();
   if (extras_->ocs == v) return;
   extras_.edit().ocs = v;
 }
 
 bool Entity::operator==(const Entity& o) const {
-  return handle == o.handle && layer == o.layer && linetype == o.linetype &&
-         ltscale == o.ltscale && color == o.color && lineweight == o.lineweight &&
-         *extras_ == *o.extras_ && data == o.data;
+  return handle == o.handle && layer == o.layer && linetype == o.linetype && ltscale == o.ltscale &&
+         color == o.color && lineweight == o.lineweight && *extras_ == *o.extras_ && data == o.data;
 }
 
 bool isTextKind(EntityType t) {

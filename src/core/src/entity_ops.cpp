@@ -6,26 +6,31 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreJustification, {
-    {"Izquierda", "Left"},
-    {"Centro", "Center"},
-    {"Derecha", "Right"},
-    {"Alineado", "Aligned"},
-    {"Medio", "Middle"},
-    {"Ajustado", "Fit"},
-    {"Medio izquierda", "Middle left"},
-    {"Medio centro", "Middle center"},
-    {"Medio derecha", "Middle right"},
-    {"Inferior izquierda", "Bottom left"},
-    {"Inferior centro", "Bottom center"},
-    {"Inferior derecha", "Bottom right"},
-    {"Superior izquierda", "Top left"},
-    {"Superior centro", "Top center"},
-    {"Superior derecha", "Top right"},
-});
+                                            {"Izquierda", "Left"},
+                                            {"Centro", "Center"},
+                                            {"Derecha", "Right"},
+                                            {"Alineado", "Aligned"},
+                                            {"Medio", "Middle"},
+                                            {"Ajustado", "Fit"},
+                                            {"Medio izquierda", "Middle left"},
+                                            {"Medio centro", "Middle center"},
+                                            {"Medio derecha", "Middle right"},
+                                            {"Inferior izquierda", "Bottom left"},
+                                            {"Inferior centro", "Bottom center"},
+                                            {"Inferior derecha", "Bottom right"},
+                                            {"Superior izquierda", "Top left"},
+                                            {"Superior centro", "Top center"},
+                                            {"Superior derecha", "Top right"},
+                                        });
 
 namespace {
 
-double effectiveDimscale(double s) { return s > 0 ? s : 1; }
+// A copy of an embedded dimension style with its overall scale multiplied by f.
+DimStylePtr scaledStyle(const DimStylePtr& style, double f) {
+  DimStyle st = style ? *style : DimStyle{};
+  st.dimscale = (st.dimscale > 0 ? st.dimscale : 1) * f;
+  return std::make_shared<const DimStyle>(std::move(st));
+}
 
 // Multiplies the annotation sizes of a record by f (MTEXT width only when withWidth).
 void scaleSizes(Entity& e, double f, bool withWidth) {
@@ -41,16 +46,12 @@ void scaleSizes(Entity& e, double f, bool withWidth) {
     }
     case EntityType::Dimension: {
       auto& d = e.edit<Dimension>();
-      DimStyle st = d.style ? *d.style : DimStyle{};
-      st.dimscale = effectiveDimscale(st.dimscale) * f;
-      d.style = std::make_shared<const DimStyle>(std::move(st));
+      d.style = scaledStyle(d.style, f);
       break;
     }
     case EntityType::Leader: {
       auto& l = e.edit<Leader>();
-      DimStyle st = l.style ? *l.style : DimStyle{};
-      st.dimscale = effectiveDimscale(st.dimscale) * f;
-      l.style = std::make_shared<const DimStyle>(std::move(st));
+      l.style = scaledStyle(l.style, f);
       break;
     }
     case EntityType::MLeader: {
@@ -182,11 +183,9 @@ std::string justificationName(int h, int v) {
 }
 
 std::string attachmentName(int attach) {
-  static const char* const names[] = {"Superior izquierda", "Superior centro",
-                                      "Superior derecha",   "Medio izquierda",
-                                      "Medio centro",       "Medio derecha",
-                                      "Inferior izquierda", "Inferior centro",
-                                      "Inferior derecha"};
+  static const char* const names[] = {"Superior izquierda", "Superior centro", "Superior derecha",
+                                      "Medio izquierda",    "Medio centro",    "Medio derecha",
+                                      "Inferior izquierda", "Inferior centro", "Inferior derecha"};
   if (attach < 1 || attach > 9) attach = 1;
   return t(names[attach - 1]);
 }

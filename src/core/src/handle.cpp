@@ -22,9 +22,12 @@ std::optional<std::uint64_t> canonicalHex(std::string_view s) {
   std::uint64_t v = 0;
   for (char c : s) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     v = (v << 4) | static_cast<std::uint64_t>(d);
   }
   if (v > kMaxNumber) return std::nullopt;
@@ -129,6 +132,8 @@ bool operator<(const Handle& a, const Handle& b) {
   return a.str() < b.str();
 }
 
-std::size_t Handle::textHash() const { return std::hash<std::string>{}(text()->text); }
+std::size_t Handle::textHash() const {
+  return std::hash<std::string>{}(text()->text);
+}
 
 }  // namespace tessaro

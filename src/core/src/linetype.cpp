@@ -1,9 +1,9 @@
 #include "tessaro/core/linetype.h"
 
 #include <charconv>
-#include <optional>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "tessaro/base/i18n.h"
 #include "text_util.h"
@@ -11,16 +11,16 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreLinetypes, {
-    {"Continua", "Continuous"},
-    {"Trazos __ __ __", "Dashed __ __ __"},
-    {"Oculta _ _ _ _", "Hidden _ _ _ _"},
-    {"Centro ____ _ ____", "Center ____ _ ____"},
-    {"Trazo y punto __ . __", "Dash dot __ . __"},
-    {"Puntos . . . .", "Dot . . . ."},
-    {"Fantasma ____ _ _ ____", "Phantom ____ _ _ ____"},
-    {"PorCapa", "ByLayer"},
-    {"PorBloque", "ByBlock"},
-});
+                                        {"Continua", "Continuous"},
+                                        {"Trazos __ __ __", "Dashed __ __ __"},
+                                        {"Oculta _ _ _ _", "Hidden _ _ _ _"},
+                                        {"Centro ____ _ ____", "Center ____ _ ____"},
+                                        {"Trazo y punto __ . __", "Dash dot __ . __"},
+                                        {"Puntos . . . .", "Dot . . . ."},
+                                        {"Fantasma ____ _ _ ____", "Phantom ____ _ _ ____"},
+                                        {"PorCapa", "ByLayer"},
+                                        {"PorBloque", "ByBlock"},
+                                    });
 
 namespace {
 
@@ -44,7 +44,9 @@ const std::vector<LinetypePtr>& builtinLinetypes() {
   return all;
 }
 
-const LinetypePtr& continuousLinetype() { return builtinLinetypes().front(); }
+const LinetypePtr& continuousLinetype() {
+  return builtinLinetypes().front();
+}
 
 bool isReservedLinetypeName(std::string_view name) {
   const std::string n = text_util::asciiLower(name);

@@ -10,11 +10,11 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreLineweights, {
-    {"PorCapa", "ByLayer"},
-    {"PorBloque", "ByBlock"},
-    {"Por defecto", "Default"},
-    {"{w} mm", "{w} mm"},
-});
+                                          {"PorCapa", "ByLayer"},
+                                          {"PorBloque", "ByBlock"},
+                                          {"Por defecto", "Default"},
+                                          {"{w} mm", "{w} mm"},
+                                      });
 
 std::string lineweightText(int lw) {
   if (lw == lineweight::kByLayer) return t("PorCapa");
@@ -29,11 +29,13 @@ bool isStandardLineweight(int lw) {
 }
 
 bool isEntityLineweight(int lw) {
-  return lw == lineweight::kByLayer || lw == lineweight::kByBlock ||
-         lw == lineweight::kDefault || isStandardLineweight(lw);
+  return lw == lineweight::kByLayer || lw == lineweight::kByBlock || lw == lineweight::kDefault ||
+         isStandardLineweight(lw);
 }
 
-bool isLayerLineweight(int lw) { return lw == lineweight::kDefault || isStandardLineweight(lw); }
+bool isLayerLineweight(int lw) {
+  return lw == lineweight::kDefault || isStandardLineweight(lw);
+}
 
 int snapLineweightMm(double mm) {
   const double hundredths = mm * 100.0;
@@ -46,6 +48,8 @@ int snapLineweightMm(double mm) {
   return best;
 }
 
-int drawnLineweight(int lw) { return lw < 0 ? lineweight::kDefaultWidth : lw; }
+int drawnLineweight(int lw) {
+  return lw < 0 ? lineweight::kDefaultWidth : lw;
+}
 
 }  // namespace tessaro

@@ -41,8 +41,8 @@ std::string upperName(std::string_view name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
   }
-  icu::UnicodeString u =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   u.toUpper(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
@@ -59,9 +59,9 @@ int compareSpanish(std::string_view a, std::string_view b) {
   if (!c) return a < b ? -1 : (a == b ? 0 : 1);
   std::lock_guard<std::mutex> lock(collatorMutex());
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult r = c->compareUTF8(
-      icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  const UCollationResult r =
+      c->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                     icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
   if (U_FAILURE(status)) return a < b ? -1 : (a == b ? 0 : 1);
   return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }

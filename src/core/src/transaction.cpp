@@ -10,21 +10,24 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(coreTransaction, {
-    {"El nombre de capa no puede estar vacío.", "The layer name cannot be empty."},
-    {"Nombre de capa no válido: {name}", "Invalid layer name: {name}"},
-    {"La capa 0 no se puede renombrar.", "Layer 0 cannot be renamed."},
-    {"Ya existe la capa {name}.", "Layer {name} already exists."},
-    {"La capa 0 no se puede eliminar.", "Layer 0 cannot be deleted."},
-    {"No se puede eliminar la capa actual.", "The current layer cannot be deleted."},
-    {"La capa {name} contiene objetos.", "Layer {name} contains objects."},
-    {"Nombre de estilo no válido: {name}", "Invalid style name: {name}"},
-    {"Nombre de estilo de cota no válido: {name}", "Invalid dimension style name: {name}"},
-    {"Nombre de bloque no válido: {name}", "Invalid block name: {name}"},
-    {"El estilo Standard no se puede eliminar.", "The Standard style cannot be deleted."},
-    {"El bloque {name} no puede contenerse a sí mismo.", "Block {name} cannot contain itself."},
-    {"El bloque {name} está insertado en el dibujo.", "Block {name} is inserted in the drawing."},
-});
+TESSARO_TRANSLATIONS(
+    coreTransaction,
+    {
+        {"El nombre de capa no puede estar vacío.", "The layer name cannot be empty."},
+        {"Nombre de capa no válido: {name}", "Invalid layer name: {name}"},
+        {"La capa 0 no se puede renombrar.", "Layer 0 cannot be renamed."},
+        {"Ya existe la capa {name}.", "Layer {name} already exists."},
+        {"La capa 0 no se puede eliminar.", "Layer 0 cannot be deleted."},
+        {"No se puede eliminar la capa actual.", "The current layer cannot be deleted."},
+        {"La capa {name} contiene objetos.", "Layer {name} contains objects."},
+        {"Nombre de estilo no válido: {name}", "Invalid style name: {name}"},
+        {"Nombre de estilo de cota no válido: {name}", "Invalid dimension style name: {name}"},
+        {"Nombre de bloque no válido: {name}", "Invalid block name: {name}"},
+        {"El estilo Standard no se puede eliminar.", "The Standard style cannot be deleted."},
+        {"El bloque {name} no puede contenerse a sí mismo.", "Block {name} cannot contain itself."},
+        {"El bloque {name} está insertado en el dibujo.",
+         "Block {name} is inserted in the drawing."},
+    });
 
 namespace {
 
@@ -32,8 +35,10 @@ constexpr int kBlockDepth = 16;
 
 std::string objectKey(const Change& c) {
   std::string k(1, static_cast<char>('a' + static_cast<int>(c.kind())));
-  if (c.kind() == ChangeKind::Order) k += c.handle().str();
-  else if (c.isTableKind()) k += c.key().str();
+  if (c.kind() == ChangeKind::Order)
+    k += c.handle().str();
+  else if (c.isTableKind())
+    k += c.key().str();
   return k;
 }
 
@@ -83,7 +88,8 @@ void Transaction::recordEntity(const Handle& h, EntityPtr after) {
   }
   c.store.setEntity(slot, after);
   if (after && !slot.hasKey()) slot.key = c.keyTop++;
-  if (const Dimension* d = after ? after->as<Dimension>() : nullptr; d && d->assoc && !d->assoc->empty())
+  if (const Dimension* d = after ? after->as<Dimension>() : nullptr;
+      d && d->assoc && !d->assoc->empty())
     c.associated.insert(h);
   else if (!c.associated.empty())
     c.associated.erase(h);
@@ -106,7 +112,9 @@ EntityPtr Transaction::addNew(Entity entity, const EntityProps& props) {
   return finishAdd(std::move(entity));
 }
 
-EntityPtr Transaction::add(Entity entity) { return finishAdd(std::move(entity)); }
+EntityPtr Transaction::add(Entity entity) {
+  return finishAdd(std::move(entity));
+}
 
 EntityPtr Transaction::finishAdd(Entity entity) {
   Drawing::Impl& d = *doc_->d_;
@@ -131,8 +139,8 @@ EntityPtr Transaction::finishAdd(Entity entity) {
       edit.visState = shown.visStates->front().name;
       if (d.dynamicHook) {
         static const std::map<std::string, double> none;
-        edit.block = d.dynamicHook(def ? def : ins->block, edit.dyn ? *edit.dyn : none,
-                                   edit.visState);
+        edit.block =
+            d.dynamicHook(def ? def : ins->block, edit.dyn ? *edit.dyn : none, edit.visState);
       }
     }
   }
@@ -164,12 +172,13 @@ void Transaction::remove(const Handle& handle) {
 // ---- Layers ---------------------------------------------------------------------------------
 
 void Transaction::setLayer(Layer layer) {
-  if (text_util::trim(layer.name).empty()) throw DocumentError(t("El nombre de capa no puede estar vacío."));
+  if (text_util::trim(layer.name).empty())
+    throw DocumentError(t("El nombre de capa no puede estar vacío."));
   if (!isValidLayerName(layer.name, layer.xref.has_value()))
     throw DocumentError(t("Nombre de capa no válido: {name}", {{"name", layer.name}}));
   const std::string key = upperName(layer.name);
-  record(Change::layer(Name(key), doc_->layer(key),
-                       std::make_shared<const Layer>(std::move(layer))));
+  record(
+      Change::layer(Name(key), doc_->layer(key), std::make_shared<const Layer>(std::move(layer))));
 }
 
 void Transaction::renameLayer(std::string_view oldName, std::string_view newName) {
@@ -308,7 +317,8 @@ void Transaction::setBlock(Block block) {
     throw DocumentError(t("Nombre de bloque no válido: {name}", {{"name", block.name}}));
   const std::string key = upperName(block.name);
   if (insertsBlock(*doc_, block, key, 1))
-    throw DocumentError(t("El bloque {name} no puede contenerse a sí mismo.", {{"name", block.name}}));
+    throw DocumentError(
+        t("El bloque {name} no puede contenerse a sí mismo.", {{"name", block.name}}));
   putBlockRecord(std::make_shared<const Block>(std::move(block)));
 }
 

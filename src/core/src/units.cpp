@@ -12,13 +12,13 @@
 namespace tessaro {
 
 TESSARO_TRANSLATIONS(coreUnits, {
-    {"Sin unidad", "Unitless"},
-    {"Pulgadas", "Inches"},
-    {"Pies", "Feet"},
-    {"Milímetros", "Millimeters"},
-    {"Centímetros", "Centimeters"},
-    {"Metros", "Meters"},
-});
+                                    {"Sin unidad", "Unitless"},
+                                    {"Pulgadas", "Inches"},
+                                    {"Pies", "Feet"},
+                                    {"Milímetros", "Millimeters"},
+                                    {"Centímetros", "Centimeters"},
+                                    {"Metros", "Meters"},
+                                });
 
 namespace {
 
@@ -56,31 +56,50 @@ std::optional<double> parseNumber(std::string_view s) {
 
 std::string unitName(int insunits) {
   switch (insunits) {
-    case 0: return t("Sin unidad");
-    case 1: return t("Pulgadas");
-    case 2: return t("Pies");
-    case 4: return t("Milímetros");
-    case 5: return t("Centímetros");
-    case 6: return t("Metros");
-    default: return {};
+    case 0:
+      return t("Sin unidad");
+    case 1:
+      return t("Pulgadas");
+    case 2:
+      return t("Pies");
+    case 4:
+      return t("Milímetros");
+    case 5:
+      return t("Centímetros");
+    case 6:
+      return t("Metros");
+    default:
+      return {};
   }
 }
 
 double millimetresPerUnit(std::optional<int> insunits) {
   if (!insunits) return 1;
   switch (*insunits) {
-    case 1: return 25.4;
-    case 2: return 304.8;
-    case 4: return 1;
-    case 5: return 10;
-    case 6: return 1000;
-    case 7: return 1000000;
-    case 8: return 0.0000254;
-    case 9: return 0.0254;
-    case 10: return 914.4;
-    case 14: return 100;
-    case 15: return 10000;
-    default: return 1;
+    case 1:
+      return 25.4;
+    case 2:
+      return 304.8;
+    case 4:
+      return 1;
+    case 5:
+      return 10;
+    case 6:
+      return 1000;
+    case 7:
+      return 1000000;
+    case 8:
+      return 0.0000254;
+    case 9:
+      return 0.0254;
+    case 10:
+      return 914.4;
+    case 14:
+      return 100;
+    case 15:
+      return 10000;
+    default:
+      return 1;
   }
 }
 
@@ -176,9 +195,12 @@ std::string areaText(double value, const Header& header) {
 
 std::string areaText(double value, int luprec, std::optional<int> insunits) {
   std::string s = fixedText(value, luprec);
-  if (insunits == 4) s += " (" + fixedText(value * 1e-6, 4) + " m²)";
-  else if (insunits == 5) s += " (" + fixedText(value * 1e-4, 4) + " m²)";
-  else if (insunits == 6) s += " m²";
+  if (insunits == 4)
+    s += " (" + fixedText(value * 1e-6, 4) + " m²)";
+  else if (insunits == 5)
+    s += " (" + fixedText(value * 1e-4, 4) + " m²)";
+  else if (insunits == 6)
+    s += " m²";
   return s;
 }
 
@@ -210,7 +232,7 @@ std::optional<double> parseScale(std::string_view text) {
 }
 
 const std::vector<double>& standardScales() {
-  static const std::vector<double> list = {0.1, 0.2, 0.5, 1,   2,   5,    10,   20,   25,  50,
+  static const std::vector<double> list = {0.1, 0.2, 0.5, 1,   2,   5,   10,   20,   25,  50,
                                            75,  100, 125, 200, 250, 500, 1000, 2000, 5000};
   return list;
 }

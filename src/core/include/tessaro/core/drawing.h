@@ -93,8 +93,7 @@ class Transaction {
 
   // A new entity from type fields: the current properties, then `props`, then a new handle.
   template <class T>
-    requires isEntityStruct<std::decay_t<T>>
-  EntityPtr add(T&& data, const EntityProps& props = {}) {
+  requires isEntityStruct<std::decay_t<T>> EntityPtr add(T&& data, const EntityProps& props = {}) {
     return addNew(Entity(std::forward<T>(data)), props);
   }
   // A new entity keeping the record's own common fields; it gets a new handle.
@@ -150,9 +149,9 @@ using DocListener = std::function<void(const DocEvent&)>;
 // Applied to every added or replaced entity (before = the replaced record or nullptr).
 using HeightHook = std::function<EntityPtr(const EntityPtr& after, const EntityPtr& before)>;
 // Evaluates a dynamic block for parameter values and a visibility state.
-using DynamicHook = std::function<BlockPtr(const BlockPtr& block,
-                                           const std::map<std::string, double>& values,
-                                           const std::optional<std::string>& state)>;
+using DynamicHook =
+    std::function<BlockPtr(const BlockPtr& block, const std::map<std::string, double>& values,
+                           const std::optional<std::string>& state)>;
 // Associativity upkeep: called inside transact with a copy of the changes; records its
 // corrections in the same transaction.
 using UpkeepHook = std::function<void(Transaction& tx, const std::vector<Change>& changes)>;

@@ -137,10 +137,10 @@ struct Point {
 
 struct XLine {
   Point2 p;
-  Point2 d{1, 0};              // unit XY direction
-  std::optional<bool> ray;     // true: half line from p
-  std::optional<Point3> dir;   // unit 3D direction when the line leaves the XY plane
-  std::optional<double> z;     // height of p
+  Point2 d{1, 0};             // unit XY direction
+  std::optional<bool> ray;    // true: half line from p
+  std::optional<Point3> dir;  // unit 3D direction when the line leaves the XY plane
+  std::optional<double> z;    // height of p
   bool operator==(const XLine&) const = default;
 };
 
@@ -218,14 +218,21 @@ struct MText {
   double height = 2.5;
   double width = 0;  // 0 = no wrapping
   double rot = 0;
-  int attach = 1;    // 1–9 in reading order
+  int attach = 1;  // 1–9 in reading order
   Name style = standardStyleName();
   double lineSpacing = 1;
   bool operator==(const MText&) const = default;
 };
 
 enum class DimensionKind : std::uint8_t {
-  Linear, Aligned, Angular, Radius, Diameter, Ordinate, Arc, Jogged
+  Linear,
+  Aligned,
+  Angular,
+  Radius,
+  Diameter,
+  Ordinate,
+  Arc,
+  Jogged
 };
 // "linear", "aligned", ... as stored; display names "Lineal", "Alineada", ...
 std::string_view dimensionKindName(DimensionKind k);
@@ -357,9 +364,9 @@ struct ImageSize {
 };
 
 struct Image {
-  Point2 p;          // lower-left corner
-  Point2 u{1, 0};    // one pixel along the width
-  Point2 v{0, 1};    // one pixel upwards
+  Point2 p;        // lower-left corner
+  Point2 u{1, 0};  // one pixel along the width
+  Point2 v{0, 1};  // one pixel upwards
   ImageSize size;
   std::string path;
   int brightness = 50;
@@ -445,9 +452,9 @@ struct Raw {
 using EntityData =
     std::variant<Line, Circle, Arc, Cow<LwPolyline>, Point, Cow<XLine>, Ellipse, Cow<Insert>,
                  Cow<Text>, Cow<MText>, Cow<AttDef>, Cow<Dimension>, Cow<Leader>, Cow<Hatch>,
-                 Cow<Spline>, Cow<MLeader>, Cow<Table>, Cow<Tolerance>, Cow<Image>,
-                 Cow<Viewport>, Cow<Polyline3D>, Cow<Face3D>, Cow<Solid3D>, Cow<Region>,
-                 Cow<Mesh>, Cow<SectionPlane>, Cow<Raw>, Cow<Attrib>>;
+                 Cow<Spline>, Cow<MLeader>, Cow<Table>, Cow<Tolerance>, Cow<Image>, Cow<Viewport>,
+                 Cow<Polyline3D>, Cow<Face3D>, Cow<Solid3D>, Cow<Region>, Cow<Mesh>,
+                 Cow<SectionPlane>, Cow<Raw>, Cow<Attrib>>;
 
 namespace entity_detail {
 template <class T, class V>
@@ -487,7 +494,7 @@ inline constexpr bool isEntityStruct =
     entity_detail::IndexOf<T, EntityData>::value < std::variant_size_v<EntityData>;
 
 template <class T>
-  requires isEntityStruct<T>
+requires isEntityStruct<T>
 inline constexpr EntityType entityTypeOf =
     static_cast<EntityType>(entity_detail::IndexOf<T, EntityData>::value);
 
@@ -510,10 +517,7 @@ struct Entity {
 
   Entity() = default;
   template <class T>
-    requires isEntityStruct<std::decay_t<T>>
-  Entity(T&& value) {
-    set(std::forward<T>(value));
-  }
+  requires isEntityStruct<std::decay_t<T>> Entity(T&& value) { set(std::forward<T>(value)); }
 
   EntityType type() const { return static_cast<EntityType>(data.index()); }
   std::string_view typeName() const { return entityTypeName(type()); }
@@ -544,7 +548,7 @@ struct Entity {
   }
   // Replaces the type fields (and so the type).
   template <class T>
-    requires isEntityStruct<std::decay_t<T>>
+  requires isEntityStruct<std::decay_t<T>>
   void set(T&& value) {
     constexpr std::size_t i = entity_detail::IndexOf<std::decay_t<T>, EntityData>::value;
     data.template emplace<i>(std::forward<T>(value));

@@ -11,8 +11,8 @@ inline constexpr int kByLayer = -1;
 inline constexpr int kByBlock = -2;
 inline constexpr int kDefault = -3;
 inline constexpr int kDefaultWidth = 25;  // 0.25 mm
-inline constexpr std::array<int, 24> kStandard = {0,  5,  9,  13, 15,  18,  20,  25,
-                                                  30, 35, 40, 50, 53,  60,  70,  80,
+inline constexpr std::array<int, 24> kStandard = {0,  5,   9,   13,  15,  18,  20,  25,
+                                                  30, 35,  40,  50,  53,  60,  70,  80,
                                                   90, 100, 106, 120, 140, 158, 200, 211};
 }  // namespace lineweight
 

@@ -13,12 +13,24 @@ struct Point2 {
   bool operator==(const Point2&) const = default;
 };
 
-inline Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Point2 operator-(Point2 a) { return {-a.x, -a.y}; }
-inline Point2 operator*(Point2 a, double s) { return {a.x * s, a.y * s}; }
-inline Point2 operator*(double s, Point2 a) { return {a.x * s, a.y * s}; }
-inline Point2 operator/(Point2 a, double s) { return {a.x / s, a.y / s}; }
+inline Point2 operator+(Point2 a, Point2 b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Point2 operator-(Point2 a, Point2 b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline Point2 operator-(Point2 a) {
+  return {-a.x, -a.y};
+}
+inline Point2 operator*(Point2 a, double s) {
+  return {a.x * s, a.y * s};
+}
+inline Point2 operator*(double s, Point2 a) {
+  return {a.x * s, a.y * s};
+}
+inline Point2 operator/(Point2 a, double s) {
+  return {a.x / s, a.y / s};
+}
 
 struct Point3 {
   double x = 0;
@@ -27,12 +39,24 @@ struct Point3 {
   bool operator==(const Point3&) const = default;
 };
 
-inline Point3 operator+(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Point3 operator-(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Point3 operator-(Point3 a) { return {-a.x, -a.y, -a.z}; }
-inline Point3 operator*(Point3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline Point3 operator*(double s, Point3 a) { return {a.x * s, a.y * s, a.z * s}; }
-inline Point3 operator/(Point3 a, double s) { return {a.x / s, a.y / s, a.z / s}; }
+inline Point3 operator+(Point3 a, Point3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Point3 operator-(Point3 a, Point3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Point3 operator-(Point3 a) {
+  return {-a.x, -a.y, -a.z};
+}
+inline Point3 operator*(Point3 a, double s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline Point3 operator*(double s, Point3 a) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline Point3 operator/(Point3 a, double s) {
+  return {a.x / s, a.y / s, a.z / s};
+}
 
 // x' = a·x + c·y + e, y' = b·x + d·y + f.
 struct Matrix2D {
