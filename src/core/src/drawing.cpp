@@ -647,9 +647,9 @@ void Drawing::load(const DrawingData& data) {
   }
 
   Header h = data.header ? *data.header : Header{};
-  if (!c.layers.get(upperName(h.clayer))) h.clayer = "0";
-  if (!c.textStyles.get(upperName(h.textstyle))) h.textstyle = "Standard";
-  if (!c.dimStyles.get(upperName(h.dimstyle))) h.dimstyle = "ISO-25";
+  if (!c.layers.get(upperName(h.clayer))) h.clayer = std::string("0");
+  if (!c.textStyles.get(upperName(h.textstyle))) h.textstyle = std::string("Standard");
+  if (!c.dimStyles.get(upperName(h.dimstyle))) h.dimstyle = std::string("ISO-25");
   c.header = std::make_shared<const Header>(std::move(h));
   c.undo.clear();
   c.redo.clear();
