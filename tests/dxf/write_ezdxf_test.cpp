@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "tessaro/dxf/encode.h"
@@ -166,6 +167,42 @@ TEST_F(EzdxfReadsWriterOutput, Release12) {
   EXPECT_EQ(report.ellipses, 2);
   EXPECT_EQ(report.solids, 1);
   EXPECT_EQ(report.unsupported, 0);
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(EzdxfReadsSavedFile, DrawingSavedThroughTheFileWriter) {
+  TESSARO_REQUIRE_EZDXF();
+  Drawing doc;
+  doc.transact("Línea", [](Transaction& tx) {
+    Layer l = newLayer("CAPA ñ");
+    l.color = Color::rgb(0x123456);
+    tx.setLayer(l);
+    tx.add(Line{{0, 0}, {10, 5}, std::nullopt}, {.layer = Name("CAPA ñ")});
+    Text t;
+    t.p = {1, 1};
+    t.text = "Δ área";
+    tx.add(t);
+  });
+  auto path = testing_ezdxf::tempDir() / "saved.dxf";
+  saveDxfFile(path, doc);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_NE(bytes.find("\\U+0394 \xE1rea"), std::string::npos);  // escape and Latin-1 byte
+  nlohmann::json r = testing_ezdxf::readWithEzdxf(bytes, "saved");
+  ASSERT_TRUE(r.contains("entities"));
+  EXPECT_TRUE(r["audit_errors"].empty()) << r["audit_errors"].dump(1);
+  ASSERT_EQ(r["entities"].size(), 2u);
+  EXPECT_EQ(r["entities"][0]["handle"], "100");
+  EXPECT_EQ(r["entities"][0]["layer"], "CAPA ñ");
+  // ezdxf leaves "\U+" escapes of release 2000 files as they are; the Latin-1 byte is read.
+  std::string text = r["entities"][1]["attribs"]["text"];
+  EXPECT_TRUE(text == "Δ área" || text == "\\U+0394 área") << text;
 }
 
 }  // namespace
