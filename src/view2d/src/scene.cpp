@@ -1,0 +1,369 @@
+#include "tessaro/view2d/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessaro/geom/bounds.h"
+#include "tessaro/geom/entity_bounds.h"
+#include "tessaro/view2d/entity_render.h"
+
+namespace tessaro::view2d {
+
+int groupOfChunk(long id) {
+  if (id >= chunk_id::kPaperBase) return int(id - chunk_id::kPaperBase);
+  if (id == chunk_id::kAnnotative) return group::kAnnotative;
+  if (id == chunk_id::kHatchFront) return group::kHatchFront;
+  if (id == chunk_id::kHatchBehind) return group::kHatchBehind;
+  return group::kCells;
+}
+
+namespace {
+
+bool coversOthers(EntityType t) {
+  return t != EntityType::Hatch && t != EntityType::Text && t != EntityType::MText &&
+         t != EntityType::XLine;
+}
+
+}  // namespace
+
+Scene::Scene(Drawing& doc, render::ChunkStore& store, DisplayContext style)
+    : doc_(doc), store_(store), style_(style) {
+  style_.doc = &doc_;
+  style_.definition = &definition_;
+  unsubscribe_ = doc_.subscribe([this](const DocEvent& ev) { onEvent(ev); });
+  rebuildAll();
+}
+
+Scene::~Scene() {
+  if (unsubscribe_) unsubscribe_();
+}
+
+void Scene::rebuildAll() {
+  cache_.clear();
+  chunkOf_.clear();
+  members_.clear();
+  dirty_.clear();
+  textIndex_.clear();
+  textHeights_.clear();
+  maxTextHeight_ = 0;
+  paperTexts_.clear();
+  for (int g : {group::kCells, group::kHatchBehind, group::kHatchFront, group::kAnnotative})
+    store_.clearChunks(g);
+  for (const auto& [name, g] : paperGroups_) store_.clearChunks(g);
+  highlightDirty_ = true;
+  index_.rebuild(doc_);
+
+  const std::vector<EntityPtr> all = doc_.entities();
+  Bounds centres;
+  for (const EntityPtr& e : all) {
+    const Bounds b = index_.boundsOf(e->handle);
+    if (!b.empty()) geom::extend(centres, Point2{(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2});
+  }
+  grid_ = SceneGrid{};
+  if (!centres.empty()) {
+    grid_.n = std::max(1, int(std::ceil(std::sqrt(double(all.size()) / kEntitiesPerCell))));
+    grid_.minX = centres.minX;
+    grid_.minY = centres.minY;
+    grid_.cell = std::max({centres.maxX - centres.minX, centres.maxY - centres.minY, 1e-9}) / grid_.n;
+  }
+  countAtRebuild_ = all.size();
+  for (const EntityPtr& e : all) place(*e);
+  flush();
+}
+
+void Scene::markAllDirty() {
+  for (const auto& [id, m] : members_) dirty_.insert(id);
+}
+
+void Scene::restyleAll() {
+  markAllDirty();
+  std::vector<Handle> handles;
+  handles.reserve(cache_.size());
+  doc_.forEachEntity([&](const EntityPtr& e) { handles.push_back(e->handle); });
+  for (const Handle& h : handles) unplace(h);
+  for (const Handle& h : handles)
+    if (EntityPtr e = doc_.entity(h)) place(*e);
+  highlightDirty_ = true;
+  flush();
+  if (onChanged_) onChanged_();
+}
+
+void Scene::setBackground(std::uint32_t rgb) {
+  if (style_.background == rgb) return;
+  style_.background = rgb;
+  restyleAll();
+}
+
+void Scene::setLineweightDisplay(bool on) {
+  if (style_.lwDisplay == on) return;
+  style_.lwDisplay = on;
+  restyleAll();
+}
+
+void Scene::setDefinition(std::map<Handle, std::string> states) {
+  definition_ = std::move(states);
+  restyleAll();
+}
+
+long Scene::cellOf(const Bounds& b) const {
+  const double cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
+  const auto clampCell = [&](double f) {
+    return long(std::clamp(std::floor(f), 0.0, double(grid_.n - 1)));
+  };
+  return clampCell((cy - grid_.minY) / grid_.cell) * grid_.n +
+         clampCell((cx - grid_.minX) / grid_.cell);
+}
+
+bool Scene::hatchInFront(const Entity& hatch, const Bounds& b) const {
+  const double key = doc_.drawKey(hatch.handle);
+  bool any = false;
+  for (const Handle& h : index_.queryBounded(b)) {
+    if (h == hatch.handle) continue;
+    const EntityPtr other = doc_.entity(h);
+    if (!other || !coversOthers(other->type()) || other->layout() != hatch.layout()) continue;
+    if (doc_.drawKey(h) >= key) return false;
+    any = true;
+  }
+  return any;
+}
+
+int Scene::paperGroupFor(const std::string& layout) {
+  auto it = paperGroups_.find(layout);
+  if (it != paperGroups_.end()) return it->second;
+  const int g = group::kFirstPaper + int(paperGroups_.size());
+  paperGroups_.emplace(layout, g);
+  return g;
+}
+
+void Scene::place(const Entity& e) {
+  DisplayContext ctx = style_;
+  ctx.paper = e.layout().has_value();
+  std::optional<RenderedEntity> r = renderEntity(ctx, e);
+  if (!r) return;
+  const Handle& h = e.handle;
+  const bool hasTexts = !r->texts.empty();
+  const double textHeight = hasTexts ? r->maxTextHeight() : 0;
+  cache_.insert_or_assign(h, std::move(*r));
+  const Bounds b = index_.boundsOf(h);
+  long id;
+  if (e.layout()) {
+    const std::string layout = e.layout()->str();
+    id = chunk_id::kPaperBase + paperGroupFor(layout);
+    if (hasTexts) paperTexts_[layout].insert(h);
+  } else {
+    if (hasTexts) {
+      textIndex_.insert(h, b);
+      textHeights_[h] = textHeight;
+      maxTextHeight_ = std::max(maxTextHeight_, textHeight);
+    }
+    if (b.empty()) return;
+    if (e.anno())
+      id = chunk_id::kAnnotative;
+    else if (e.is<Hatch>())
+      id = hatchInFront(e, b) ? chunk_id::kHatchFront : chunk_id::kHatchBehind;
+    else
+      id = cellOf(b);
+  }
+  chunkOf_[h] = id;
+  members_[id].insert(h);
+  dirty_.insert(id);
+}
+
+void Scene::unplace(const Handle& h) {
+  if (cache_.erase(h) == 0) return;
+  textIndex_.remove(h);
+  if (auto it = textHeights_.find(h); it != textHeights_.end()) {
+    const bool wasMax = it->second >= maxTextHeight_;
+    textHeights_.erase(it);
+    if (wasMax) {
+      maxTextHeight_ = 0;
+      for (const auto& [k, v] : textHeights_) maxTextHeight_ = std::max(maxTextHeight_, v);
+    }
+  }
+  for (auto& [layout, set] : paperTexts_) set.erase(h);
+  if (auto it = chunkOf_.find(h); it != chunkOf_.end()) {
+    members_[it->second].erase(h);
+    dirty_.insert(it->second);
+    chunkOf_.erase(it);
+  }
+}
+
+void Scene::flush() {
+  lastFlushed_.assign(dirty_.begin(), dirty_.end());
+  for (long id : dirty_) {
+    auto it = members_.find(id);
+    const int g = groupOfChunk(id);
+    if (it == members_.end() || it->second.empty()) {
+      if (it != members_.end()) members_.erase(it);
+      store_.setChunk(id, nullptr, g);
+      continue;
+    }
+    const std::vector<Handle> ordered =
+        doc_.sortByDrawOrder(std::vector<Handle>(it->second.begin(), it->second.end()));
+    render::SegmentBatch batch;
+    std::size_t n = 0;
+    for (const Handle& h : ordered) n += cache_.at(h).segmentCount();
+    batch.reserve(n);
+    for (const Handle& h : ordered) cache_.at(h).appendTo(batch);
+    store_.setChunk(id, std::make_shared<const render::Chunk>(render::makeChunk(batch)), g);
+  }
+  dirty_.clear();
+}
+
+void Scene::recheckHatches(const std::vector<Bounds>& areas) {
+  std::unordered_set<Handle> seen;
+  for (const Bounds& area : areas)
+    for (const Handle& h : index_.queryBounded(area)) {
+      if (!seen.insert(h).second) continue;
+      const EntityPtr e = doc_.entity(h);
+      if (!e || !e->is<Hatch>() || e->layout() || e->anno()) continue;
+      auto it = chunkOf_.find(h);
+      if (it == chunkOf_.end()) continue;
+      const long wanted =
+          hatchInFront(*e, index_.boundsOf(h)) ? chunk_id::kHatchFront : chunk_id::kHatchBehind;
+      if (it->second == wanted) continue;
+      unplace(h);
+      place(*e);
+    }
+}
+
+void Scene::onEvent(const DocEvent& ev) {
+  if (!highlight_.empty()) highlightDirty_ = true;
+  if (ev.reason == DocReason::Load) {
+    rebuildAll();
+    if (onChanged_) onChanged_();
+    return;
+  }
+  bool restyle = false;
+  std::vector<Bounds> areas;
+  for (const Change& c : ev.changes) {
+    switch (c.kind()) {
+      case ChangeKind::Entity: {
+        const Handle& h = c.handle();
+        const Entity* before = c.beforeRaw<Entity>();
+        const Entity* after = c.afterRaw<Entity>();
+        const bool hatch = (before && before->is<Hatch>()) || (after && after->is<Hatch>());
+        if (!hatch) areas.push_back(index_.boundsOf(h));
+        index_.update(h, after);
+        unplace(h);
+        if (after) place(*after);
+        if (!hatch) areas.push_back(index_.boundsOf(h));
+        break;
+      }
+      case ChangeKind::Order: {
+        const Handle& h = c.handle();
+        if (EntityPtr e = doc_.entity(h)) {
+          unplace(h);
+          place(*e);
+          if (!e->is<Hatch>()) areas.push_back(index_.boundsOf(h));
+        }
+        break;
+      }
+      case ChangeKind::Layer:
+      case ChangeKind::Linetype:
+        restyle = true;
+        break;
+      case ChangeKind::Header: {
+        const Header* b = c.beforeRaw<Header>();
+        const Header* a = c.afterRaw<Header>();
+        if (!a || !b || a->ltscale != b->ltscale || a->imageFrame != b->imageFrame ||
+            a->xclipFrame != b->xclipFrame)
+          restyle = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  recheckHatches(areas);
+  if (restyle) {
+    restyleAll();
+    return;
+  }
+  if (doc_.entityCount() > std::max<std::size_t>(2 * countAtRebuild_, 20000))
+    rebuildAll();
+  else
+    flush();
+  if (onChanged_) onChanged_();
+}
+
+void Scene::setHighlight(std::vector<Handle> handles, Rgba rgba) {
+  highlight_ = std::move(handles);
+  highlightSet_ = std::unordered_set<Handle>(highlight_.begin(), highlight_.end());
+  highlightRgba_ = rgba;
+  highlightDirty_ = true;
+  if (onChanged_) onChanged_();
+}
+
+void Scene::flushHighlight() {
+  if (!highlightDirty_) return;
+  highlightDirty_ = false;
+  store_.clearChunks(group::kHighlight);
+  render::SegmentBatch batch;
+  long key = 0;
+  std::size_t inChunk = 0;
+  const auto emit = [&] {
+    if (!batch.empty())
+      store_.setChunk(key++, std::make_shared<const render::Chunk>(render::makeChunk(batch)),
+                      group::kHighlight);
+    batch.clear();
+    inChunk = 0;
+  };
+  for (const Handle& h : doc_.sortByDrawOrder(highlight_)) {
+    auto it = cache_.find(h);
+    if (it == cache_.end()) continue;
+    it->second.appendHighlighted(batch, highlightRgba_);
+    if (++inChunk == kHighlightPerChunk) emit();
+  }
+  emit();
+}
+
+const RenderedEntity* Scene::rendered(const Handle& h) const {
+  auto it = cache_.find(h);
+  return it == cache_.end() ? nullptr : &it->second;
+}
+
+std::optional<long> Scene::chunkOf(const Handle& h) const {
+  auto it = chunkOf_.find(h);
+  if (it == chunkOf_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<Handle> Scene::xlines() const {
+  std::vector<Handle> out;
+  for (const Handle& h : index_.unbounded()) {
+    if (!cache_.count(h)) continue;
+    const EntityPtr e = doc_.entity(h);
+    if (e && e->is<XLine>() && !e->layout()) out.push_back(h);
+  }
+  return doc_.sortByDrawOrder(std::move(out));
+}
+
+std::vector<Handle> Scene::textsIn(const Bounds& box) const { return textIndex_.queryBounded(box); }
+
+std::vector<Handle> Scene::paperTexts(const std::string& layout) const {
+  auto it = paperTexts_.find(layout);
+  if (it == paperTexts_.end()) return {};
+  return doc_.sortByDrawOrder(std::vector<Handle>(it->second.begin(), it->second.end()));
+}
+
+std::optional<int> Scene::paperGroup(const std::string& layout) const {
+  auto it = paperGroups_.find(layout);
+  if (it == paperGroups_.end()) return std::nullopt;
+  return it->second;
+}
+
+Bounds Scene::extents(const std::optional<std::string>& layout) const {
+  Bounds out;
+  for (const auto& [h, r] : cache_) {
+    const EntityPtr e = doc_.entity(h);
+    if (!e) continue;
+    const std::optional<std::string> space =
+        e->layout() ? std::optional<std::string>(e->layout()->str()) : std::nullopt;
+    if (space != layout) continue;
+    geom::extend(out, index_.boundsOf(h));
+  }
+  return out;
+}
+
+}  // namespace tessaro::view2d
