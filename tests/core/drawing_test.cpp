@@ -665,6 +665,12 @@ TEST(Blocks, DynamicInsertTakesTheFirstVisibilityState) {
   auto e = doc.transact("x", [&](Transaction& tx) { return tx.add(ins); });
   EXPECT_EQ(e->get<Insert>().visState, "Abierta");
   EXPECT_EQ(states, (std::vector<std::string>{"Abierta"}));
+  // A whole record whose fields are shared with another one (a copy of a copy).
+  const Entity original(ins);
+  const Entity copy = original;
+  auto f = doc.transact("x", [&](Transaction& tx) { return tx.add(copy); });
+  EXPECT_EQ(f->get<Insert>().visState, "Abierta");
+  EXPECT_FALSE(original.get<Insert>().visState);
 }
 
 TEST(DimStyles, ChangingAStyleRewritesItsDimensionsAndLeaders) {

@@ -131,21 +131,25 @@ EntityPtr Transaction::finishAdd(Entity entity) {
       entity = makeAnnotative(entity, scale);
     }
   }
-  if (const Insert* ins = entity.as<Insert>(); ins && ins->block && !ins->visState) {
-    BlockPtr def = doc_->block(ins->block->name);
-    const Block& shown = def ? *def : *ins->block;
+  EntityPtr ptr = std::make_shared<const Entity>(std::move(entity));
+  if (d.heightHook) ptr = d.heightHook(ptr, nullptr);
+  // An insert of a block with visibility states shows the first state.
+  if (const Insert* ins = ptr->as<Insert>(); ins && ins->block && !ins->visState) {
+    const BlockPtr embedded = ins->block;
+    const BlockPtr def = doc_->block(embedded->name);
+    const Block& shown = def ? *def : *embedded;
     if (shown.visStates && !shown.visStates->empty()) {
-      Insert& edit = entity.edit<Insert>();
+      Entity copy = *ptr;
+      Insert& edit = copy.edit<Insert>();
       edit.visState = shown.visStates->front().name;
       if (d.dynamicHook) {
         static const std::map<std::string, double> none;
-        edit.block =
-            d.dynamicHook(def ? def : ins->block, edit.dyn ? *edit.dyn : none, edit.visState);
+        edit.block = d.dynamicHook(def ? def : embedded, edit.dyn ? *edit.dyn : none,
+                                   edit.visState);
       }
+      ptr = std::make_shared<const Entity>(std::move(copy));
     }
   }
-  EntityPtr ptr = std::make_shared<const Entity>(std::move(entity));
-  if (d.heightHook) ptr = d.heightHook(ptr, nullptr);
   const Handle h = ptr->handle;
   recordEntity(h, ptr);
   return ptr;
