@@ -30,7 +30,14 @@ Scene::Scene(Drawing& doc, render::ChunkStore& store, DisplayContext style)
     : doc_(doc), store_(store), style_(style) {
   style_.doc = &doc_;
   style_.definition = &definition_;
-  unsubscribe_ = doc_.subscribe([this](const DocEvent& ev) { onEvent(ev); });
+  unsubscribe_ = doc.subscribe([this](const DocEvent& ev) { onEvent(ev); });
+  rebuildAll();
+}
+
+Scene::Scene(const Drawing& doc, render::ChunkStore& store, DisplayContext style, Static)
+    : doc_(doc), store_(store), style_(style) {
+  style_.doc = &doc_;
+  style_.definition = &definition_;
   rebuildAll();
 }
 

@@ -284,7 +284,8 @@ void LineRenderer::begin(const Camera& camera) {
   gl_->glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
   gl_->glClear(GL_COLOR_BUFFER_BIT);
   gl_->glEnable(GL_BLEND);
-  gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Colour blended by source alpha; the target stays opaque.
+  gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void LineRenderer::scissor(const std::optional<PixelRect>& rect, const Camera& camera) {

@@ -51,6 +51,9 @@ class Scene {
  public:
   // Subscribes to the drawing and builds the scene into `store`.
   Scene(Drawing& doc, render::ChunkStore& store, DisplayContext style = {});
+  // A scene built once that does not follow the drawing (snapshots).
+  struct Static {};
+  Scene(const Drawing& doc, render::ChunkStore& store, DisplayContext style, Static);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -103,7 +106,7 @@ class Scene {
   void recheckHatches(const std::vector<Bounds>& areas);
   int paperGroupFor(const std::string& layout);
 
-  Drawing& doc_;
+  const Drawing& doc_;
   render::ChunkStore& store_;
   DisplayContext style_;
   std::map<Handle, std::string> definition_;

@@ -1,0 +1,242 @@
+// The view drawn through OpenGL (Mesa's software renderer under Xvfb): fills without gaps,
+// texts and greeking, and golden pictures of small drawings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <cstdlib>
+#include <memory>
+
+#include "tessaro/view2d/snapshot.h"
+#include "tessaro/view2d/view_frame.h"
+
+namespace tessaro::view2d {
+namespace {
+
+QGuiApplication& app() {
+  static int argc = 1;
+  static char name[] = "view2d_gl_tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication instance(argc, argv);
+  return instance;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    surface_ = std::make_unique<QOffscreenSurface>();
+    surface_->setFormat(format);
+    surface_->create();
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(format);
+    ASSERT_TRUE(context_->create());
+    ASSERT_TRUE(context_->makeCurrent(surface_.get()));
+  }
+  void TearDown() override {
+    frame_.reset();
+    fbo_.reset();
+    context_->doneCurrent();
+  }
+  ViewFrame& frame(int w, int h, DisplayContext style = {}) {
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(w, h);
+    fbo_->bind();
+    frame_ = std::make_unique<ViewFrame>(doc_, style);
+    frame_->navigator().resize(w, h);
+    return *frame_;
+  }
+  QImage draw(render::DrawStats* stats = nullptr) {
+    const auto texts = frame_->renderGl(stats);
+    QImage img = fbo_->toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter p(&img);
+    frame_->paintTexts(p, texts);
+    return img;
+  }
+
+  Drawing doc_;
+  std::unique_ptr<QOffscreenSurface> surface_;
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+  std::unique_ptr<ViewFrame> frame_;
+};
+
+Entity hatchOf(std::vector<HatchLoop> loops) {
+  Hatch h;
+  h.loops = std::move(loops);
+  Entity e(std::move(h));
+  e.color = Color::aci(1);
+  return e;
+}
+
+TEST_F(ViewTest, ASolidHatchShowsNoGapsAtAnyZoom) {
+  doc_.transact("x", [](Transaction& tx) {
+    tx.add(hatchOf({{{0, 0}, {100, 0}, {100, 37}, {0, 37}}}));
+  });
+  ViewFrame& f = frame(200, 120);
+  for (double scale : {0.3, 1.0, 1.7, 4.0, 25.0, 300.0}) {
+    f.navigator().camera().cx = 50;
+    f.navigator().camera().cy = 18.5;
+    f.navigator().camera().scale = scale;
+    const QImage img = draw();
+    const render::Camera& cam = f.navigator().camera();
+    int gaps = 0, inside = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const Point2 w = cam.screenToWorld(x + 0.5, y + 0.5);
+        // Pixels wholly inside the area (one pixel away from its edge).
+        const double m = 1.5 / scale;
+        if (w.x < m || w.x > 100 - m || w.y < m || w.y > 37 - m) continue;
+        ++inside;
+        // Anti-aliased neighbours overlap to at least 82 % coverage, so no background shows.
+        gaps += qRed(img.pixel(x, y)) < 205 || qGreen(img.pixel(x, y)) > 40;
+      }
+    EXPECT_GT(inside, 0) << scale;
+    EXPECT_EQ(gaps, 0) << "scale " << scale;
+  }
+}
+
+TEST_F(ViewTest, TextsAreGreekedBelowThreePixelsAndSkippedBelowHalf) {
+  doc_.transact("x", [](Transaction& tx) { tx.add(Text{{{0, 0}, "Planta baja", 10}}); });
+  ViewFrame& f = frame(400, 100);
+  auto& cam = f.navigator().camera();
+  cam.cx = 30;
+  cam.cy = 5;
+  struct Case {
+    double scale;
+    std::size_t painted;
+    bool bar;
+  };
+  for (const Case& c : {Case{0.2, 0, true}, Case{0.04, 0, false}, Case{2, 1, false}}) {
+    cam.scale = c.scale;
+    OverlayBuilder overlay(1 / c.scale);
+    const auto texts = planModelTexts(f.scene(), doc_, cam, 1, overlay);
+    EXPECT_EQ(texts.size(), c.painted) << c.scale;
+    EXPECT_EQ(overlay.build().size(), c.bar ? 1u : 0u) << c.scale;
+    if (c.bar) {
+      EXPECT_FLOAT_EQ(overlay.build().widths[0], float(0.4 * 10 * c.scale));
+    }
+  }
+  // Zoomed in, the glyphs are painted: pixels lit within the text's box.
+  cam.scale = 4;
+  const QImage img = draw();
+  int lit = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) lit += qRed(img.pixel(x, y)) > 128;
+  EXPECT_GT(lit, 200);
+}
+
+TEST_F(ViewTest, ConstructionLinesCrossTheWholeViewAndCulledCellsCostNothing) {
+  doc_.transact("x", [](Transaction& tx) {
+    tx.add(XLine{{0, 0}, {1, 0}});
+    tx.add(Line{{0, 10}, {5, 10}});
+    tx.add(Line{{100000, 0}, {100005, 0}});
+  });
+  ViewFrame& f = frame(100, 50);
+  auto& cam = f.navigator().camera();
+  cam.cx = 0;
+  cam.cy = 0.5;  // the line on the centre of pixel row 25
+  cam.scale = 1;
+  render::DrawStats stats;
+  const QImage img = draw(&stats);
+  EXPECT_GT(qRed(img.pixel(0, 25)), 200);
+  EXPECT_GT(qRed(img.pixel(99, 25)), 200);
+  EXPECT_EQ(stats.visibleChunks, 1);  // one cell of two; the far one is culled
+}
+
+// Golden pictures: small drawings rendered at a fixed size and compared pixel by pixel with
+// the committed PNGs (a small tolerance absorbs rasteriser rounding). Set
+// TESSARO_UPDATE_GOLDENS=1 to write them again.
+void expectGolden(const QImage& image, const std::string& name) {
+  const QString path = QString(TESSARO_SOURCE_DIR "/tests/fixtures/view2d/") + name.c_str() + ".png";
+  if (std::getenv("TESSARO_UPDATE_GOLDENS")) {
+    QDir().mkpath(QString(TESSARO_SOURCE_DIR "/tests/fixtures/view2d"));
+    ASSERT_TRUE(image.save(path, "PNG"));
+  }
+  QImage golden(path);
+  ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+  golden = golden.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(golden.size(), image.size());
+  int bad = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      bad += d > 48;
+    }
+  // Text rasterising may differ by a few pixels between font versions.
+  EXPECT_LE(bad, image.width() * image.height() / 200) << name;
+}
+
+void planDrawing(Drawing& doc) {
+  doc.transact("x", [](Transaction& tx) {
+    Layer walls = newLayer("MUROS");
+    walls.color = Color::aci(2);
+    walls.lineweight = 50;
+    tx.setLayer(walls);
+    LwPolyline room;
+    room.vertices = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+    room.closed = true;
+    tx.add(room, {.layer = Name("MUROS")});
+    tx.add(Line{{200, 0}, {200, 300}}, {.layer = Name("MUROS")});
+    tx.add(Circle{{100, 150}, 60}, {.color = Color::aci(4)});
+    tx.add(Arc{{300, 150}, 50, 0, 3.14159}, {.color = Color::aci(3)});
+    tx.add(hatchOf({{{220, 20}, {380, 20}, {380, 80}, {220, 80}}}));
+    Hatch grad;
+    grad.loops = std::vector<HatchLoop>{{{20, 220}, {180, 220}, {180, 280}, {20, 280}}};
+    grad.gradient = HatchGradient{"LINEAR", Color::aci(5), Color::aci(1), 0, {}};
+    tx.add(grad);
+    Dimension d;
+    d.p1 = {0, 0};
+    d.p2 = {400, 0};
+    d.line = {200, -40};
+    tx.add(d);
+    tx.add(Text{{{220, 200}, "Salón 24 m²", 14}});
+    Entity dashed(Line{{0, 320}, {400, 320}});
+    dashed.linetype = Name("DASHED");
+    tx.add(dashed);
+  });
+}
+
+TEST_F(ViewTest, GoldenPlan) {
+  planDrawing(doc_);
+  auto image = renderSnapshot(doc_, {.maxWidth = 320});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 320);
+  expectGolden(*image, "plan");
+}
+
+TEST_F(ViewTest, GoldenSurveyCoordinates) {
+  doc_.transact("x", [](Transaction& tx) {
+    const double x0 = 440000, y0 = 4474000;
+    for (int i = 0; i < 20; ++i)
+      tx.add(Line{{x0 + i * 0.5, y0}, {x0 + i * 0.5 + 0.25, y0 + 3}}, {.color = Color::aci(1 + i % 6)});
+    tx.add(Circle{{x0 + 5, y0 + 1.5}, 1.2});
+    tx.add(Point{{x0 + 5, y0 + 1.5}});
+  });
+  auto image = renderSnapshot(doc_, {.maxWidth = 256});
+  ASSERT_TRUE(image);
+  expectGolden(*image, "survey");
+}
+
+TEST_F(ViewTest, EmptyDrawingSnapshotShowsTheBackground) {
+  std::string error;
+  const std::string path = std::string(TESSARO_BINARY_DIR) + "/view2d_empty_snapshot.png";
+  ASSERT_TRUE(snapshotToPng(doc_, path, 200, &error)) << error;
+  QImage img(QString::fromStdString(path));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), 200);
+  EXPECT_EQ(img.pixel(100, 75) & 0xFFFFFF, kDarkCanvas);
+  EXPECT_FALSE(snapshotToPng(doc_, "/nonexistent-folder/x.png", 200, &error));
+  EXPECT_EQ(error, "No se pudo guardar la imagen /nonexistent-folder/x.png.");
+}
+
+}  // namespace
+}  // namespace tessaro::view2d
