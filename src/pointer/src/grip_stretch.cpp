@@ -1,0 +1,74 @@
+#include "tessaro/pointer/grip_stretch.h"
+
+#include "tessaro/base/i18n.h"
+#include "tessaro/core/drawing.h"
+#include "tessaro/engine/command_context.h"
+#include "tessaro/engine/command_engine.h"
+
+namespace tessaro::pointer {
+
+TESSARO_TRANSLATIONS(pointerGripStretch,
+                     {
+                         {"PINZAMIENTOS", "GRIPS"},
+                         {"** ESTIRAR **", "** STRETCH **"},
+                         {"Precise punto de estiramiento o", "Specify stretch point or"},
+                     });
+TESSARO_KEYWORDS(pointerGripStretch, {{"Salir", {"Exit", "X"}}});
+
+namespace {
+
+struct Moved {
+  EntityPtr before;
+  int index = 0;
+};
+
+// The grip's entity and the selected entities with a grip at the grip's place.
+std::vector<Moved> gripTargets(const Drawing& doc, const Grip& grip,
+                               const std::vector<Handle>& selection) {
+  std::vector<Moved> out;
+  if (auto e = doc.entity(grip.handle)) out.push_back({e, grip.index});
+  for (const Handle& h : selection) {
+    if (h == grip.handle) continue;
+    auto e = doc.entity(h);
+    if (!e || !doc.isEditable(*e)) continue;
+    for (const Grip& g : gripsOf(*e))
+      if (g.p == grip.p) {
+        out.push_back({e, g.index});
+        break;
+      }
+  }
+  return out;
+}
+
+}  // namespace
+
+CommandDefPtr gripStretchCommand(Grip grip, std::vector<Handle> selection) {
+  auto def = std::make_shared<CommandDef>();
+  def->name = "GRIP";
+  def->label = "PINZAMIENTOS";
+  def->run = [grip, selection](CommandContext& ctx) -> Task<void> {
+    Drawing& doc = ctx.doc().drawing();
+    const std::vector<Moved> targets = gripTargets(doc, grip, selection);
+    if (targets.empty()) co_return;
+    ctx.engine().log("** ESTIRAR **");
+    PointOptions opts;
+    opts.keywords = {kw("Salir", "X")};
+    opts.base = ctx.doc().toUcs(Point3{grip.p.x, grip.p.y, 0});
+    opts.preview = [&ctx, targets](Point3 cursor) {
+      const Point3 w = ctx.doc().toWorld(cursor);
+      Preview pv;
+      for (const auto& m : targets)
+        pv.geometry.push_back(std::make_shared<const Entity>(moveGrip(*m.before, m.index, {w.x, w.y})));
+      return pv;
+    };
+    auto answer = co_await ctx.getPoint3("Precise punto de estiramiento o", std::move(opts));
+    if (!answer.hasValue()) co_return;
+    const Point3 w = ctx.doc().toWorld(answer.value());
+    doc.transact(ctx.def().label, [&](Transaction& tx) {
+      for (const auto& m : targets) tx.put(moveGrip(*m.before, m.index, {w.x, w.y}));
+    });
+  };
+  return def;
+}
+
+}  // namespace tessaro::pointer

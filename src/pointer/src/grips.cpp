@@ -1,0 +1,192 @@
+#include "tessaro/pointer/grips.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessaro/geom/angle.h"
+#include "tessaro/geom/arcs.h"
+#include "tessaro/geom/curves.h"
+#include "tessaro/geom/entity_bounds.h"
+#include "tessaro/geom/transform.h"
+#include "tessaro/geom/vec.h"
+
+namespace tessaro::pointer {
+
+namespace {
+
+constexpr double kMinLength = 1e-9;
+
+Point2 ellipseAt(const Ellipse& e, double t) {
+  return geom::ellipsePoint({e.c, e.major, e.ratio, e.start, e.end}, t);
+}
+
+Point2 boundsCentre(const Entity& e) {
+  const Bounds b = geom::entityBounds(e);
+  return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
+}
+
+Point2 vertexOf(const LwPolyline& pl, std::size_t i) { return {pl.vertices[i].x, pl.vertices[i].y}; }
+
+std::size_t segmentCount(const LwPolyline& pl) {
+  const std::size_t n = pl.vertices.size();
+  if (n < 2) return 0;
+  return pl.closed ? n : n - 1;
+}
+
+// The points of an arc record: start, middle, end.
+std::array<Point2, 3> arcPoints(const Arc& a) {
+  return {geom::polar(a.c, a.start, a.r),
+          geom::polar(a.c, a.start + geom::ccwSweep(a.start, a.end) / 2, a.r),
+          geom::polar(a.c, a.end, a.r)};
+}
+
+// The bulge of the arc from s through m to e (0 when collinear).
+double bulgeThrough(Point2 s, Point2 m, Point2 e) {
+  auto c = geom::circleThrough(s, m, e);
+  if (!c) return 0;
+  const double a0 = geom::angleTo(c->c, s), am = geom::angleTo(c->c, m), a1 = geom::angleTo(c->c, e);
+  const double ccw = geom::ccwSweep(a0, a1);
+  // Counter-clockwise when the middle point lies on the ccw arc from s to e.
+  const bool isCcw = geom::normalizeAngle(am - a0) < ccw;
+  const double sweep = isCcw ? ccw : -(geom::kTwoPi - ccw);
+  return std::tan(sweep / 4);
+}
+
+}  // namespace
+
+std::vector<Grip> gripsOf(const Entity& e) {
+  std::vector<Point2> pts;
+  if (auto* l = e.as<Line>()) {
+    pts = {l->a, geom::midpoint(l->a, l->b), l->b};
+  } else if (auto* c = e.as<Circle>()) {
+    pts = {c->c};
+    for (int q = 0; q < 4; ++q) pts.push_back(geom::polar(c->c, q * geom::kPi / 2, c->r));
+  } else if (auto* a = e.as<Arc>()) {
+    auto ap = arcPoints(*a);
+    pts = {ap[0], ap[1], ap[2], a->c};
+  } else if (auto* el = e.as<Ellipse>()) {
+    pts = {el->c};
+    for (int q = 0; q < 4; ++q) pts.push_back(ellipseAt(*el, q * geom::kPi / 2));
+  } else if (auto* pl = e.as<LwPolyline>()) {
+    for (std::size_t i = 0; i < pl->vertices.size(); ++i) pts.push_back(vertexOf(*pl, i));
+    const std::size_t n = pl->vertices.size();
+    for (std::size_t k = 0; k < segmentCount(*pl); ++k)
+      pts.push_back(geom::bulgeMidpoint(vertexOf(*pl, k), vertexOf(*pl, (k + 1) % n),
+                                        pl->vertices[k].bulge));
+  } else if (auto* p = e.as<Point>()) {
+    pts = {p->p};
+  } else if (auto* x = e.as<XLine>()) {
+    pts = {x->p};
+  } else if (auto* i = e.as<Insert>()) {
+    pts = {i->p};
+  } else if (auto* tx = e.as<Text>()) {
+    pts = {tx->p};
+  } else if (auto* m = e.as<MText>()) {
+    pts = {m->p};
+  } else if (auto* ad = e.as<AttDef>()) {
+    pts = {ad->p};
+  } else if (auto* ld = e.as<Leader>()) {
+    pts = ld->vertices;
+  } else if (e.is<Hatch>() && !geom::entityBounds(e).empty()) {
+    pts = {boundsCentre(e)};
+  }
+  std::vector<Grip> out;
+  out.reserve(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) out.push_back({e.handle, int(i), pts[i]});
+  return out;
+}
+
+Entity moveGrip(const Entity& e, int index, Point2 p) {
+  Entity r = e;
+  if (index < 0) return r;
+  if (e.is<Line>()) {
+    auto& l = r.edit<Line>();
+    if (index == 0) l.a = p;
+    else if (index == 2) l.b = p;
+    else if (index == 1) {
+      const Point2 d = p - geom::midpoint(l.a, l.b);
+      l.a = l.a + d;
+      l.b = l.b + d;
+    }
+  } else if (e.is<Circle>()) {
+    auto& c = r.edit<Circle>();
+    if (index == 0) c.c = p;
+    else if (index <= 4) c.r = std::max(kMinLength, geom::distance(c.c, p));
+  } else if (e.is<Arc>()) {
+    auto& a = r.edit<Arc>();
+    if (index == 3) {
+      a.c = p;
+    } else if (index <= 2) {
+      auto pts = arcPoints(a);
+      pts[std::size_t(index)] = p;
+      if (auto na = geom::arcThrough(pts[0], pts[1], pts[2])) {
+        a.c = na->c;
+        a.r = na->r;
+        a.start = na->start;
+        a.end = na->end;
+      }
+    }
+  } else if (e.is<Ellipse>()) {
+    auto& el = r.edit<Ellipse>();
+    if (index == 0) {
+      el.c = p;
+    } else if (index == 1 || index == 3) {
+      Point2 axis = index == 1 ? p - el.c : el.c - p;
+      const double oldLen = geom::length(el.major);
+      double len = geom::length(axis);
+      if (len < kMinLength) {
+        axis = geom::unit(el.major) * kMinLength;
+        len = kMinLength;
+      }
+      el.ratio = std::min(1.0, el.ratio * oldLen / len);
+      el.major = axis;
+    } else if (index == 2 || index == 4) {
+      el.ratio = std::clamp(geom::distance(el.c, p) / geom::length(el.major), 1e-6, 1.0);
+    }
+  } else if (e.is<LwPolyline>()) {
+    auto& pl = r.edit<LwPolyline>();
+    const std::size_t n = pl.vertices.size();
+    const std::size_t i = std::size_t(index);
+    if (i < n) {
+      pl.vertices[i].x = p.x;
+      pl.vertices[i].y = p.y;
+    } else if (i - n < segmentCount(pl)) {
+      const std::size_t k = i - n, k1 = (k + 1) % n;
+      const Point2 s = vertexOf(pl, k), t = vertexOf(pl, k1);
+      if (geom::isStraightBulge(pl.vertices[k].bulge)) {
+        const Point2 d = p - geom::midpoint(s, t);
+        pl.vertices[k].x += d.x;
+        pl.vertices[k].y += d.y;
+        pl.vertices[k1].x += d.x;
+        pl.vertices[k1].y += d.y;
+      } else {
+        pl.vertices[k].bulge = bulgeThrough(s, p, t);
+      }
+    }
+  } else if (index == 0 && e.is<Point>()) {
+    r.edit<Point>().p = p;
+  } else if (index == 0 && e.is<XLine>()) {
+    r.edit<XLine>().p = p;
+  } else if (index == 0 && e.is<Insert>()) {
+    r.edit<Insert>().p = p;
+  } else if (index == 0 && e.is<MText>()) {
+    r.edit<MText>().p = p;
+  } else if (index == 0 && (e.is<Text>() || e.is<AttDef>())) {
+    auto move = [&](TextFields& f) {
+      const Point2 d = p - f.p;
+      f.p = p;
+      if (f.p2) f.p2 = *f.p2 + d;
+    };
+    if (e.is<Text>()) move(r.edit<Text>());
+    else move(r.edit<AttDef>());
+  } else if (index == 0 && e.is<Hatch>() && !geom::entityBounds(e).empty()) {
+    const Point2 d = p - boundsCentre(e);
+    r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
+  } else if (e.is<Leader>()) {
+    auto& ld = r.edit<Leader>();
+    if (std::size_t(index) < ld.vertices.size()) ld.vertices[std::size_t(index)] = p;
+  }
+  return r;
+}
+
+}  // namespace tessaro::pointer

@@ -1,0 +1,301 @@
+#include "tessaro/pointer/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessaro/base/scheduler.h"
+#include "tessaro/core/drawing.h"
+#include "tessaro/core/tables.h"
+#include "tessaro/engine/command_context.h"
+#include "tessaro/engine/command_engine.h"
+
+namespace tessaro::pointer {
+namespace {
+
+class PointerTest : public ::testing::Test {
+ protected:
+  PointerTest() {
+    camera.cx = 0;
+    camera.cy = 0;
+    camera.scale = 10;  // ten pixels per unit
+    camera.resize(800, 600);
+    pointer.setCamera(camera);
+    CommandDef def{"PT", "PT", [this](CommandContext& ctx) -> Task<void> {
+                     auto a = co_await ctx.getPoint("Precise primer punto:");
+                     if (!a.hasValue()) co_return;
+                     points.push_back(a.value());
+                     auto b = co_await ctx.getPoint("Precise siguiente punto:",
+                                                    {.base = Point3{a.value().x, a.value().y, 0}});
+                     if (b.hasValue()) points.push_back(b.value());
+                   }};
+    engine.registerCommand(std::move(def));
+  }
+
+  template <class T>
+  Handle add(T data) {
+    return doc.transact("añadir", [&](Transaction& tx) { return tx.add(std::move(data)); })->handle;
+  }
+  Point2 screen(Point2 world) const { return camera.worldToScreen(world); }
+  void moveTo(Point2 world, Modifiers mods = {}) {
+    const Point2 s = screen(world);
+    pointer.move(s.x, s.y, mods);
+  }
+  void clickAt(Point2 world, Modifiers mods = {}) {
+    const Point2 s = screen(world);
+    pointer.press(Button::Left, s.x, s.y, mods);
+    pointer.release(Button::Left, s.x, s.y, mods);
+  }
+  void settings(const std::function<void(PointerSettings&)>& change) {
+    PointerSettings s = pointer.settings();
+    change(s);
+    pointer.setSettings(s);
+  }
+  std::string lastLine() const { return engine.history().empty() ? "" : engine.history().back(); }
+
+  Drawing doc;
+  ManualScheduler clock;
+  CommandEngine engine{doc, clock};
+  render::Camera camera;
+  PointerController pointer{engine, doc, clock, std::make_shared<DrawingCandidates>(doc)};
+  std::vector<Point2> points;
+};
+
+TEST_F(PointerTest, ClickOffAnEndPointSnapsExactlyOntoIt) {
+  add(Line{{0, 0}, {10, 0}});
+  engine.run("PT");
+  moveTo({10.4, 0.3});  // 4 and 3 pixels off the end
+  EXPECT_EQ(pointer.state().snap, (SnapHit{{10, 0}, SnapKind::End}));
+  EXPECT_EQ(pointer.state().tooltip, "Punto final");
+  const Overlay o = pointer.overlay();
+  ASSERT_FALSE(o.markers.empty());
+  EXPECT_EQ(o.markers.back().shape, OverlayMarker::Shape::Snap);
+  EXPECT_EQ(o.markers.back().p, (Point2{10, 0}));
+  EXPECT_EQ(o.markers.back().rgba, (Rgba{255, 176, 0, 255}));
+  ASSERT_EQ(o.texts.size(), 2u);
+  EXPECT_EQ(o.texts[1].text, "Precise primer punto 10, 0");
+  clickAt({10.4, 0.3});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], (Point2{10, 0}));
+  // Beyond the aperture (ten pixels) the cursor stays where it is.
+  settings([](PointerSettings& s) { s.polar = false; });
+  clickAt({10, 2});
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1], (Point2{10, 2}));
+}
+
+TEST_F(PointerTest, TypedSnapWorksOnceWithObjectSnapOff) {
+  add(Line{{0, 0}, {10, 0}});
+  settings([](PointerSettings& s) {
+    s.osnap = false;
+    s.polar = false;
+  });
+  EXPECT_FALSE(pointer.typed("FIN"));  // no request open
+  engine.run("PT");
+  EXPECT_FALSE(pointer.typed("XYZ"));
+  EXPECT_TRUE(pointer.typed("fin"));
+  EXPECT_EQ(lastLine(), "Referencia temporal: Punto final");
+  clickAt({10.4, 0.3});
+  EXPECT_FALSE(pointer.state().override);
+  clickAt({10.4, 0.3});
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0], (Point2{10, 0}));
+  EXPECT_NEAR(points[1].x, 10.4, 1e-9);
+  EXPECT_NEAR(points[1].y, 0.3, 1e-9);
+}
+
+TEST_F(PointerTest, FunctionKeysToggleOrthoAgainstPolar) {
+  engine.run("PT");
+  clickAt({0, 0});
+  EXPECT_TRUE(pointer.key(Key::F8));
+  EXPECT_EQ(lastLine(), "<ORTHO activado>");
+  EXPECT_TRUE(pointer.settings().ortho);
+  EXPECT_FALSE(pointer.settings().polar);
+  moveTo({10, 3});
+  EXPECT_EQ(pointer.state().point, (Point2{10, 0}));
+  moveTo({3, 10});
+  EXPECT_EQ(pointer.state().point, (Point2{0, 10}));
+  pointer.key(Key::F10);
+  EXPECT_EQ(lastLine(), "<POLAR activado>");
+  EXPECT_FALSE(pointer.settings().ortho);
+  pointer.key(Key::F10);
+  EXPECT_EQ(lastLine(), "<POLAR desactivado>");
+}
+
+TEST_F(PointerTest, PolarRayAndTooltipFromTheBase) {
+  engine.run("PT");
+  clickAt({0, 0});
+  // 44° at 20 units: 20·sin(1°) = 0.35 units = 3.5 px off the 45° ray.
+  const double a = 44 * std::numbers::pi / 180;
+  moveTo({20 * std::cos(a), 20 * std::sin(a)});
+  ASSERT_TRUE(pointer.state().polarAngle);
+  EXPECT_NEAR(*pointer.state().polarAngle, std::numbers::pi / 4, 1e-12);
+  EXPECT_NEAR(pointer.state().point.x, pointer.state().point.y, 1e-9);
+  EXPECT_EQ(pointer.state().tooltip.rfind("Polar: ", 0), 0u);
+  EXPECT_NE(pointer.state().tooltip.find("< 45°"), std::string::npos);
+  // Grid snap does not fight the polar ray; off the ray it rounds.
+  settings([](PointerSettings& s) { s.gridSnap = true; });
+  EXPECT_TRUE(pointer.state().polarAngle);
+  moveTo({14, 6});
+  EXPECT_EQ(pointer.state().point, (Point2{10, 10}));
+}
+
+TEST_F(PointerTest, TrackingFromAnAcquiredPoint) {
+  add(Line{{0, 0}, {10, 0}});
+  settings([](PointerSettings& s) { s.polar = false; });
+  engine.run("PT");
+  moveTo({10.2, 0.2});
+  clock.advance(399);
+  EXPECT_TRUE(pointer.state().tracked.empty());
+  clock.advance(1);
+  EXPECT_EQ(pointer.state().tracked, (std::vector<Point2>{{10, 0}}));
+  moveTo({10.3, 30});
+  ASSERT_TRUE(pointer.state().track);
+  EXPECT_EQ(pointer.state().point, (Point2{10, 30}));
+  EXPECT_EQ(pointer.state().tooltip, "Rastreo: 30 < 90°");
+  clickAt({10.3, 30});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], (Point2{10, 30}));
+  // Acquired points end with the command.
+  engine.cancel();
+  EXPECT_TRUE(pointer.state().tracked.empty());
+}
+
+TEST_F(PointerTest, WindowSelectsInsideCrossingAlsoTouching) {
+  const Handle inside = add(Line{{1, 1}, {4, 1}});
+  const Handle crossing = add(Line{{3, 2}, {30, 2}});
+  // Left to right, click-click: a window.
+  clickAt({0, 0});
+  ASSERT_TRUE(pointer.state().windowStart);
+  ASSERT_TRUE(pointer.overlay().window);
+  EXPECT_FALSE(pointer.overlay().window->dashed);
+  clickAt({10, 5});
+  EXPECT_EQ(engine.selection(), (std::vector<Handle>{inside}));
+  engine.setSelection({});
+  // Right to left, dragged: a crossing.
+  const Point2 a = screen({10, 5}), b = screen({0, 0});
+  pointer.press(Button::Left, a.x, a.y);
+  pointer.move(b.x, b.y);
+  ASSERT_TRUE(pointer.overlay().window);
+  EXPECT_TRUE(pointer.overlay().window->dashed);
+  pointer.release(Button::Left, b.x, b.y);
+  auto sel = engine.selection();
+  std::sort(sel.begin(), sel.end());
+  auto want = std::vector<Handle>{inside, crossing};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(sel, want);
+  // Shift takes out.
+  clickAt({0, 0}, {.shift = true});
+  clickAt({10, 5}, {.shift = true});
+  EXPECT_EQ(engine.selection(), (std::vector<Handle>{crossing}));
+  // Escape drops a window in progress.
+  clickAt({0, 0});
+  pointer.key(Key::Escape);
+  EXPECT_FALSE(pointer.state().windowStart);
+}
+
+TEST_F(PointerTest, PickingTheHoveredEntity) {
+  const Handle h = add(Line{{0, 0}, {10, 0}});
+  moveTo({3, 0.3});  // 3 px away, within the 5 px pick box
+  EXPECT_EQ(pointer.state().hover, h);
+  EXPECT_EQ(pointer.overlay().hover, h);
+  clickAt({3, 0.3});
+  EXPECT_EQ(engine.selection(), (std::vector<Handle>{h}));
+  // Away from the grips, Shift takes it out again.
+  clickAt({3, 0.3}, {.shift = true});
+  EXPECT_TRUE(engine.selection().empty());
+  moveTo({3, 0.7});
+  EXPECT_FALSE(pointer.state().hover);
+}
+
+TEST_F(PointerTest, GripsShownForUpToAHundredEntities) {
+  std::vector<Handle> hs;
+  for (int i = 0; i < 101; ++i) hs.push_back(add(Point{{double(i), 0}}));
+  engine.setSelection({hs.begin(), hs.begin() + 100});
+  EXPECT_EQ(pointer.shownGrips().size(), 100u);
+  EXPECT_EQ(pointer.overlay().grips.size(), 100u);
+  engine.setSelection(hs);
+  EXPECT_TRUE(pointer.shownGrips().empty());
+}
+
+TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
+  settings([](PointerSettings& s) {
+    s.osnap = false;
+    s.polar = false;
+  });
+  auto block = std::make_shared<Block>();
+  block->name = "B";
+  Insert ins;
+  ins.block = block;
+  ins.p = {2, 2};
+  struct Case {
+    const char* name;
+    Entity entity;
+    int grip;
+    Point2 to;
+    std::function<void(const Entity&)> check;
+  };
+  const LwPolyline pl{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0};
+  const std::vector<Case> cases = {
+      {"line end", Entity(Line{{0, 0}, {10, 0}}), 2, {12, 5},
+       [](const Entity& e) { EXPECT_EQ(e.get<Line>().b, (Point2{12, 5})); }},
+      {"circle quadrant", Entity(Circle{{0, 0}, 5}), 1, {8, 0},
+       [](const Entity& e) { EXPECT_DOUBLE_EQ(e.get<Circle>().r, 8); }},
+      {"polyline vertex", Entity(pl), 2, {12, 12},
+       [](const Entity& e) { EXPECT_EQ(e.get<LwPolyline>().vertices[2], (BulgePoint{12, 12, 0})); }},
+      {"polyline midpoint", Entity(pl), 4, {12, 5},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<LwPolyline>().vertices[1], (BulgePoint{12, 0, 0}));
+         EXPECT_EQ(e.get<LwPolyline>().vertices[2], (BulgePoint{12, 10, 0}));
+       }},
+      {"insert point", Entity(ins), 0, {7, -3},
+       [](const Entity& e) { EXPECT_EQ(e.get<Insert>().p, (Point2{7, -3})); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Handle h = doc.transact("añadir", [&](Transaction& tx) { return tx.add(c.entity); })->handle;
+    const EntityPtr before = doc.entity(h);
+    engine.setSelection({h});
+    const Grip g = gripsOf(*before)[std::size_t(c.grip)];
+    moveTo(g.p + Point2{0.3, -0.3});  // 3 px off the grip
+    ASSERT_EQ(pointer.state().hoverGrip, g);
+    const std::size_t undoBefore = doc.undoStack().size();
+    clickAt(g.p);
+    ASSERT_TRUE(engine.state().command);
+    moveTo(c.to);
+    EXPECT_FALSE(pointer.overlay().previewGeometry.empty());
+    clickAt(c.to);
+    EXPECT_FALSE(engine.state().command);
+    c.check(*doc.entity(h));
+    EXPECT_EQ(doc.undoStack().size(), undoBefore + 1);
+    doc.undo();
+    EXPECT_EQ(*doc.entity(h), *before);
+    doc.transact("quitar", [&](Transaction& tx) { tx.remove(h); });
+  }
+}
+
+TEST_F(PointerTest, EscapeDeleteAndGroupKeys) {
+  const Handle h = add(Line{{0, 0}, {10, 0}});
+  engine.setSelection({h});
+  EXPECT_TRUE(pointer.key(Key::Delete));
+  EXPECT_FALSE(doc.entity(h));
+  const bool groups = engine.groupSelect();
+  pointer.key(Key::GroupToggle);
+  EXPECT_NE(engine.groupSelect(), groups);
+  EXPECT_EQ(lastLine(), groups ? "<Grupos desactivados>" : "<Grupos activados>");
+  engine.run("PT");
+  pointer.key(Key::Escape);
+  EXPECT_FALSE(engine.state().command);
+}
+
+TEST_F(PointerTest, RightButtonIsEnterAndEntityRequestsPick) {
+  engine.run("PT");
+  const Point2 s = screen({1, 1});
+  pointer.press(Button::Right, s.x, s.y);
+  EXPECT_FALSE(engine.state().command);
+  EXPECT_TRUE(points.empty());
+}
+
+}  // namespace
+}  // namespace tessaro::pointer

@@ -1,0 +1,107 @@
+#include "tessaro/pointer/grips.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace tessaro::pointer {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool near(Point2 a, Point2 b, double tol = 1e-9) { return std::hypot(a.x - b.x, a.y - b.y) < tol; }
+
+std::vector<Point2> gripPoints(const Entity& e) {
+  std::vector<Point2> out;
+  for (const auto& g : gripsOf(e)) out.push_back(g.p);
+  return out;
+}
+
+TEST(Grips, ListsByEntityType) {
+  EXPECT_EQ(gripPoints(Entity(Line{{0, 0}, {10, 0}})), (std::vector<Point2>{{0, 0}, {5, 0}, {10, 0}}));
+  const auto circle = gripPoints(Entity(Circle{{0, 0}, 2}));
+  ASSERT_EQ(circle.size(), 5u);
+  EXPECT_TRUE(near(circle[2], {0, 2}));
+  const LwPolyline pl{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0};
+  EXPECT_EQ(gripPoints(Entity(pl)),
+            (std::vector<Point2>{{0, 0}, {10, 0}, {10, 10}, {5, 0}, {10, 5}}));
+  const auto arc = gripPoints(Entity(Arc{{0, 0}, 1, 0, kPi}));
+  ASSERT_EQ(arc.size(), 4u);
+  EXPECT_TRUE(near(arc[1], {0, 1}));
+  EXPECT_TRUE(near(arc[3], {0, 0}));
+}
+
+TEST(MoveGrip, LineEndsAndMidpoint) {
+  const Entity line(Line{{0, 0}, {10, 0}});
+  EXPECT_EQ(moveGrip(line, 0, {1, 1}).get<Line>(), (Line{{1, 1}, {10, 0}}));
+  EXPECT_EQ(moveGrip(line, 2, {1, 1}).get<Line>(), (Line{{0, 0}, {1, 1}}));
+  EXPECT_EQ(moveGrip(line, 1, {5, 3}).get<Line>(), (Line{{0, 3}, {10, 3}}));
+  EXPECT_EQ(moveGrip(line, 7, {5, 3}), line);
+}
+
+TEST(MoveGrip, CircleQuadrantSetsRadiusNeverZero) {
+  const Entity circle(Circle{{0, 0}, 2});
+  EXPECT_DOUBLE_EQ(moveGrip(circle, 2, {0, 5}).get<Circle>().r, 5);
+  EXPECT_EQ(moveGrip(circle, 2, {0, 5}).get<Circle>().c, (Point2{0, 0}));
+  EXPECT_DOUBLE_EQ(moveGrip(circle, 3, {0, 0}).get<Circle>().r, 1e-9);
+  EXPECT_EQ(moveGrip(circle, 0, {4, 4}).get<Circle>(), (Circle{{4, 4}, 2}));
+}
+
+TEST(MoveGrip, ArcThroughItsThreePoints) {
+  const Entity arc(Arc{{0, 0}, 1, 0, kPi});
+  // Moving the mid point up to (0, 3): the arc through (1,0), (0,3), (-1,0).
+  const Arc a = moveGrip(arc, 1, {0, 3}).get<Arc>();
+  EXPECT_NEAR(std::hypot(1 - a.c.x, 0 - a.c.y), a.r, 1e-9);
+  EXPECT_NEAR(std::hypot(0 - a.c.x, 3 - a.c.y), a.r, 1e-9);
+  // Collinear points leave it unchanged.
+  EXPECT_EQ(moveGrip(arc, 1, {0, 0}), arc);
+}
+
+TEST(MoveGrip, EllipseAxes) {
+  const Entity el(Ellipse{{0, 0}, {4, 0}, 0.5});
+  const Ellipse longer = moveGrip(el, 1, {8, 0}).get<Ellipse>();
+  EXPECT_EQ(longer.major, (Point2{8, 0}));
+  EXPECT_DOUBLE_EQ(longer.ratio, 0.25);  // the minor radius 2 kept
+  const Ellipse shorter = moveGrip(el, 3, {-1, 0}).get<Ellipse>();
+  EXPECT_EQ(shorter.major, (Point2{1, 0}));
+  EXPECT_DOUBLE_EQ(shorter.ratio, 1);
+  EXPECT_DOUBLE_EQ(moveGrip(el, 2, {0, 3}).get<Ellipse>().ratio, 0.75);
+  EXPECT_DOUBLE_EQ(moveGrip(el, 4, {0, 0}).get<Ellipse>().ratio, 1e-6);
+}
+
+TEST(MoveGrip, PolylineVertexAndSegmentMidpoints) {
+  const Entity pl(LwPolyline{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0});
+  auto v = moveGrip(pl, 1, {12, -2}).get<LwPolyline>().vertices;
+  EXPECT_EQ(v[1], (BulgePoint{12, -2, 0}));
+  // The straight segment 0's midpoint (index n + 0) carries both its vertices.
+  v = moveGrip(pl, 3, {5, 2}).get<LwPolyline>().vertices;
+  EXPECT_EQ(v[0], (BulgePoint{0, 2, 0}));
+  EXPECT_EQ(v[1], (BulgePoint{10, 2, 0}));
+  EXPECT_EQ(v[2], (BulgePoint{10, 10, 0}));
+  // A bulged segment's midpoint bends the arc through the point.
+  const Entity bulged(LwPolyline{{{0, 0, 1}, {10, 0, 0}}, false, 0});  // half circle below
+  const auto b = moveGrip(bulged, 2, {5, -2}).get<LwPolyline>().vertices;
+  EXPECT_EQ(b[0].x, 0);
+  EXPECT_EQ(b[1].x, 10);
+  // Sagitta 2 over a half chord 5: tan(sweep/4) = 2/5, counter-clockwise from the start.
+  EXPECT_NEAR(b[0].bulge, 0.4, 1e-12);
+  const auto up = moveGrip(bulged, 2, {5, 2}).get<LwPolyline>().vertices;
+  EXPECT_NEAR(up[0].bulge, -0.4, 1e-12);
+  EXPECT_EQ(moveGrip(bulged, 2, {5, 0}).get<LwPolyline>().vertices[0].bulge, 0);
+}
+
+TEST(MoveGrip, InsertionPoints) {
+  Insert ins;
+  ins.p = {1, 1};
+  EXPECT_EQ(moveGrip(Entity(ins), 0, {5, 6}).get<Insert>().p, (Point2{5, 6}));
+  Text text;
+  text.p = {0, 0};
+  text.p2 = Point2{2, 0};
+  const Text moved = moveGrip(Entity(text), 0, {1, 1}).get<Text>();
+  EXPECT_EQ(moved.p, (Point2{1, 1}));
+  EXPECT_EQ(moved.p2, (Point2{3, 1}));
+}
+
+}  // namespace
+}  // namespace tessaro::pointer
