@@ -226,6 +226,41 @@ TEST_F(ViewTest, GoldenSurveyCoordinates) {
   expectGolden(*image, "survey");
 }
 
+TEST_F(ViewTest, PicturesAreDrawnUprightWithTheirFade) {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(255, 0, 0));  // top left
+  picture.setPixel(1, 0, qRgb(0, 255, 0));
+  picture.setPixel(0, 1, qRgb(0, 0, 255));
+  picture.setPixel(1, 1, qRgb(255, 255, 255));
+  const std::string path = std::string(TESSARO_BINARY_DIR) + "/view2d_picture.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  Image img;
+  img.p = {0, 0};
+  img.u = {10, 0};
+  img.v = {0, 10};
+  img.size = {2, 2};
+  img.path = path;
+  doc_.transact("x", [&](Transaction& tx) { tx.add(img); });
+  ViewFrame& f = frame(100, 100);
+  auto& cam = f.navigator().camera();
+  cam.cx = 10;
+  cam.cy = 10;
+  cam.scale = 4;  // the picture fills the middle 80 × 80 pixels
+  const QImage out = draw();
+  EXPECT_EQ(out.pixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(out.pixel(75, 25) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out.pixel(25, 75) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(f.images().get(path).state, ImageState::Ready);
+
+  doc_.transact("x", [&](Transaction& tx) {
+    Entity e = *doc_.entities().front();
+    e.edit<Image>().fade = 100;
+    tx.put(e);
+  });
+  const QImage faded = draw();
+  EXPECT_EQ(faded.pixel(25, 25) & 0xFFFFFF, kDarkCanvas);
+}
+
 TEST_F(ViewTest, EmptyDrawingSnapshotShowsTheBackground) {
   std::string error;
   const std::string path = std::string(TESSARO_BINARY_DIR) + "/view2d_empty_snapshot.png";

@@ -11,6 +11,7 @@
 #include "tessaro/geom/layout/block_expand.h"
 #include "tessaro/geom/layout/hatch_lines.h"
 #include "tessaro/geom/layout/text_box.h"
+#include "tessaro/view2d/image_store.h"
 
 namespace tessaro::view2d {
 
@@ -149,13 +150,8 @@ void renderHatch(const DisplayContext& ctx, const Entity& e, const Hatch& h,
 void renderImageFrame(const DisplayContext& ctx, const Entity& e, const Image& img,
                       RenderedEntity& out) {
   if (ctx.doc && headerNumber(ctx.doc->header().imageFrame, 1) == 0) return;
-  const auto at = [&](Point2 px) { return img.p + img.u * px.x + img.v * px.y; };
   std::vector<Point2> ring;
-  if (img.clip && img.clip->size() >= 3) {
-    for (Point2 p : *img.clip) ring.push_back(at(p));
-  } else {
-    ring = {at({0, 0}), at({img.size.w, 0}), at({img.size.w, img.size.h}), at({0, img.size.h})};
-  }
+  for (Point2 px : imageClipOutline(img)) ring.push_back(imagePixelToWorld(img, px));
   ring.push_back(ring.front());
   out.addPolyline(ring, displayColor(ctx, e), displayWidth(ctx, e));
 }

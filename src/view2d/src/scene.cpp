@@ -47,6 +47,7 @@ Scene::~Scene() {
 
 void Scene::rebuildAll() {
   cache_.clear();
+  images_.clear();
   chunkOf_.clear();
   members_.clear();
   dirty_.clear();
@@ -151,6 +152,7 @@ void Scene::place(const Entity& e) {
   const bool hasTexts = !r->texts.empty();
   const double textHeight = hasTexts ? r->maxTextHeight() : 0;
   cache_.insert_or_assign(h, std::move(*r));
+  if (e.is<Image>()) images_.insert(h);
   const Bounds b = index_.boundsOf(h);
   long id;
   if (e.layout()) {
@@ -178,6 +180,7 @@ void Scene::place(const Entity& e) {
 
 void Scene::unplace(const Handle& h) {
   if (cache_.erase(h) == 0) return;
+  images_.erase(h);
   textIndex_.remove(h);
   if (auto it = textHeights_.find(h); it != textHeights_.end()) {
     const bool wasMax = it->second >= maxTextHeight_;
@@ -334,6 +337,18 @@ std::optional<long> Scene::chunkOf(const Handle& h) const {
   auto it = chunkOf_.find(h);
   if (it == chunkOf_.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<Handle> Scene::images(const std::optional<std::string>& layout) const {
+  std::vector<Handle> out;
+  for (const Handle& h : images_) {
+    const EntityPtr e = doc_.entity(h);
+    if (!e || e->get<Image>().hidden.value_or(false)) continue;
+    const std::optional<std::string> space =
+        e->layout() ? std::optional<std::string>(e->layout()->str()) : std::nullopt;
+    if (space == layout) out.push_back(h);
+  }
+  return doc_.sortByDrawOrder(std::move(out));
 }
 
 std::vector<Handle> Scene::xlines() const {

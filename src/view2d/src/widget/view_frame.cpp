@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -92,13 +93,27 @@ void paintMText(QPainter& p, const MText& mt, Rgba rgba, bool dark, const render
 
 }  // namespace
 
+render::ImageSourcePtr decodeImage(const std::vector<std::uint8_t>& bytes) {
+  QImage img;
+  if (!img.loadFromData(bytes.data(), int(bytes.size())) || img.isNull()) return nullptr;
+  img = img.convertToFormat(QImage::Format_RGBA8888);
+  auto out = std::make_shared<render::ImageSource>();
+  out->width = img.width();
+  out->height = img.height();
+  out->rgba.resize(std::size_t(img.width()) * std::size_t(img.height()) * 4);
+  for (int y = 0; y < img.height(); ++y)
+    std::memcpy(out->rgba.data() + std::size_t(y) * std::size_t(img.width()) * 4, img.constScanLine(y),
+                std::size_t(img.width()) * 4);
+  return out;
+}
+
 ViewFrame::ViewFrame(Drawing& doc, DisplayContext style)
-    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()) {
+    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()), images_(decodeImage, readWholeFile) {
   scene_ = std::make_unique<Scene>(doc, *renderer_, style);
 }
 
 ViewFrame::ViewFrame(const Drawing& doc, DisplayContext style, Scene::Static)
-    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()) {
+    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()), images_(decodeImage, readWholeFile) {
   scene_ = std::make_unique<Scene>(doc, *renderer_, style, Scene::Static{});
 }
 
@@ -109,6 +124,20 @@ ViewFrame::~ViewFrame() {
 
 void ViewFrame::zoomExtents() { nav_.zoomExtents(scene_->extents()); }
 
+void ViewFrame::drawImages() {
+  const render::Camera& cam = nav_.camera();
+  for (const Handle& h : scene_->images()) {
+    if (!boundsVisible(scene_->index().boundsOf(h), cam)) continue;
+    const EntityPtr e = doc_.entity(h);
+    if (!e) continue;
+    const Image& img = e->get<Image>();
+    const ImageEntry& entry = images_.get(img.path);
+    if (entry.state != ImageState::Ready) continue;
+    renderer_->drawImage(cam, entry.picture, imageTriangles(img),
+                         {img.brightness, img.contrast, img.fade, img.transparent.value_or(false)});
+  }
+}
+
 std::vector<TextItem> ViewFrame::renderGl(render::DrawStats* stats) {
   const render::Camera& cam = nav_.camera();
   const double pr = nav_.pixelRatio();
@@ -116,6 +145,7 @@ std::vector<TextItem> ViewFrame::renderGl(render::DrawStats* stats) {
   const Rgba bg = rgbaOf(scene_->style().background);
   renderer_->setClearColor(bg[0] / 255.f, bg[1] / 255.f, bg[2] / 255.f);
   renderer_->begin(cam);
+  drawImages();
   render::DrawStats total;
   for (int g : {group::kHatchBehind, group::kCells, group::kAnnotative, group::kHatchFront,
                 group::kHighlight}) {

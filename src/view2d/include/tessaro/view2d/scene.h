@@ -82,6 +82,8 @@ class Scene {
   // The chunk ids packed by the last flush (in order).
   const std::vector<long>& lastFlushed() const { return lastFlushed_; }
 
+  // Visible IMAGE entities of a space (nullopt = model), in draw order.
+  std::vector<Handle> images(const std::optional<std::string>& layout = std::nullopt) const;
   // Visible construction lines of the model space.
   std::vector<Handle> xlines() const;
   // Model-space entities with texts whose bounds meet the box, and their largest height.
@@ -122,6 +124,7 @@ class Scene {
   SceneGrid grid_;
   std::size_t countAtRebuild_ = 0;
 
+  std::unordered_set<Handle> images_;
   SpatialIndex textIndex_;
   std::unordered_map<Handle, double> textHeights_;
   double maxTextHeight_ = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "tessaro/line-renderer/line_renderer.h"
+#include "tessaro/view2d/image_store.h"
 #include "tessaro/view2d/navigation.h"
 #include "tessaro/view2d/overlay.h"
 #include "tessaro/view2d/scene.h"
@@ -36,10 +37,14 @@ class ViewFrame {
   const Drawing& drawing() const { return doc_; }
 
   void setOverlay(OverlayHook hook) { overlay_ = std::move(hook); }
+  // Pictures of IMAGE entities (decoded with Qt's image readers).
+  ImageStore& images() { return images_; }
   TextPlanOptions& textOptions() { return textOptions_; }
 
   // Zooms to the model-space extents (the 420 × 297 box when empty).
   void zoomExtents();
+  // The model-space pictures overlapping the view.
+  void drawImages();
 
   // The GL part of a model-space frame into the bound framebuffer; the texts to paint next.
   std::vector<TextItem> renderGl(render::DrawStats* stats = nullptr);
@@ -53,6 +58,10 @@ class ViewFrame {
   ViewNavigator nav_;
   OverlayHook overlay_;
   TextPlanOptions textOptions_;
+  ImageStore images_;
 };
+
+// Decodes PNG, JPEG, BMP, GIF (and whatever Qt's image plug-ins read) into RGBA.
+render::ImageSourcePtr decodeImage(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace tessaro::view2d
