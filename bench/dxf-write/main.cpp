@@ -65,7 +65,8 @@ DrawingData mixedDrawing(int count) {
         break;
       case 5: {
         LwPolyline p;
-        for (int k = 0; k < 6; ++k) p.vertices.push_back({x + k * 1.1, y + (k % 2) * 0.7, k == 2 ? 0.4 : 0});
+        for (int k = 0; k < 6; ++k)
+          p.vertices.push_back({x + k * 1.1, y + (k % 2) * 0.7, k == 2 ? 0.4 : 0});
         p.closed = i % 20 == 5;
         e = Entity(std::move(p));
         break;
@@ -116,10 +117,11 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Processor time of this thread: on a loaded machine it stays near what an idle one shows.
+// Processor time of the process (all its threads): on a loaded machine it stays nearer what
+// an idle one shows than the wall clock does.
 double cpuSeconds() {
   timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
 
   if (argc > 3 && std::string(argv[3]) == "--no-ezdxf") return 0;
   const std::string copy = out + ".ezdxf.dxf";
-  const std::string cmd = "/usr/bin/python3 '" TESSARO_BENCH_EZDXF_SCRIPT "' '" + out + "' '" +
-                          copy + "'";
+  const std::string cmd =
+      "/usr/bin/python3 '" TESSARO_BENCH_EZDXF_SCRIPT "' '" + out + "' '" + copy + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   double read = -1, save = -1;
   if (p) {

@@ -45,12 +45,9 @@ TEST(DxfWriterCodes, TrueColourCarriesTheNearestBasicColour) {
     std::string aci, rgb;
   };
   const Case cases[] = {
-      {Color::rgb(200, 10, 10), "1", "13109770"},
-      {Color::rgb(10, 10, 250), "5", "658170"},
-      {Color::rgb(130, 130, 120), "8", "8553080"},
-      {Color::aci(30), "30", "<none>"},
-      {Color::byBlock(), "0", "<none>"},
-      {Color::byLayer(), "<none>", "<none>"},
+      {Color::rgb(200, 10, 10), "1", "13109770"},  {Color::rgb(10, 10, 250), "5", "658170"},
+      {Color::rgb(130, 130, 120), "8", "8553080"}, {Color::aci(30), "30", "<none>"},
+      {Color::byBlock(), "0", "<none>"},           {Color::byLayer(), "<none>", "<none>"},
   };
   for (const Case& c : cases) {
     Entity e(Circle{{0, 0}, 1});
@@ -261,7 +258,8 @@ TEST(DxfWriterStructure, HandlesKeptAndAllocatedAboveTheSeed) {
   unsigned long seed = 0;
   auto pairs = write_pairs::parsePairs(text);
   for (size_t i = 0; i + 1 < pairs.size(); ++i)
-    if (pairs[i].code == 9 && pairs[i].value == "$HANDSEED") seed = std::stoul(pairs[i + 1].value, nullptr, 16);
+    if (pairs[i].code == 9 && pairs[i].value == "$HANDSEED")
+      seed = std::stoul(pairs[i + 1].value, nullptr, 16);
   std::string type;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const auto& p = pairs[i];
@@ -313,7 +311,8 @@ TEST(DxfWriterRecords, JsonRecordsInPiecesOf250) {
 
 TEST(DxfWriterRecords, SolidKeepsItsExactFormInTheProgramRecord) {
   Solid3D s;
-  s.brep = std::string("cabecera\n") + std::string(240, 'a') + std::string(20, ' ') + "fin  \n\nEND";
+  s.brep =
+      std::string("cabecera\n") + std::string(240, 'a') + std::string(20, ' ') + "fin  \n\nEND";
   auto objects = section(writeDxf(drawingOf({Entity(s)})), "OBJECTS");
   const Object* rec = nullptr;
   for (const Object& o : objects)
@@ -334,12 +333,12 @@ TEST(DxfWriterRecords, SolidKeepsItsExactFormInTheProgramRecord) {
 
 TEST(DxfWriterR12, ExportMessages) {
   DxfR12Report r{2, 1, 0, 3};
-  EXPECT_EQ(r12ExportMessages("plano-R12.dxf", r),
-            (std::vector<std::string>{
-                "Exportado plano-R12.dxf (DXF R12 para CNC/láser).",
-                "Aviso: 2 líneas auxiliares no existen en R12 y se han omitido.",
-                "Aviso: R12 no tiene elipses; 1 se han exportado como polilíneas.",
-                "Aviso: R12 no tiene sólidos 3D ni regiones; 3 se han omitido."}));
+  EXPECT_EQ(
+      r12ExportMessages("plano-R12.dxf", r),
+      (std::vector<std::string>{"Exportado plano-R12.dxf (DXF R12 para CNC/láser).",
+                                "Aviso: 2 líneas auxiliares no existen en R12 y se han omitido.",
+                                "Aviso: R12 no tiene elipses; 1 se han exportado como polilíneas.",
+                                "Aviso: R12 no tiene sólidos 3D ni regiones; 3 se han omitido."}));
   EXPECT_EQ(r12FileName("plano.DXF"), "plano-R12.dxf");
   EXPECT_EQ(r12FileName("plano"), "plano-R12.dxf");
 }

@@ -25,15 +25,15 @@ inline bool ezdxfAvailable(std::string* why) {
   return true;
 }
 
-#define TESSARO_REQUIRE_EZDXF()                                  \
-  do {                                                           \
-    std::string why_;                                            \
+#define TESSARO_REQUIRE_EZDXF()                                                 \
+  do {                                                                          \
+    std::string why_;                                                           \
     if (!::tessaro::testing_ezdxf::ezdxfAvailable(&why_)) GTEST_SKIP() << why_; \
   } while (0)
 
 inline std::filesystem::path tempDir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tessaro-dxfw-ezdxf-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tessaro-dxfw-ezdxf-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -52,8 +52,7 @@ inline nlohmann::json readWithEzdxf(const std::string& bytes, const std::string&
   writeBytes(file, bytes);
   std::string cmd = "/usr/bin/python3 '" TESSARO_SOURCE_DIR
                     "/tests/fixtures/dxf-write/ezdxf_dump.py' '" +
-                    file.string() + "' > '" + json.string() + "' 2> '" + json.string() +
-                    ".err'";
+                    file.string() + "' > '" + json.string() + "' 2> '" + json.string() + ".err'";
   int rc = std::system(cmd.c_str());
   std::ifstream in(json);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -23,7 +23,9 @@ std::map<std::string, json> byHandle(const json& list) {
   return out;
 }
 
-double num(const json& e, const char* key) { return e["attribs"][key].get<double>(); }
+double num(const json& e, const char* key) {
+  return e["attribs"][key].get<double>();
+}
 
 void expectPoint(const json& p, double x, double y, double z, const char* what) {
   ASSERT_TRUE(p.is_array()) << what;
@@ -34,9 +36,7 @@ void expectPoint(const json& p, double x, double y, double z, const char* what) 
 
 class EzdxfReadsWriterOutput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TESSARO_REQUIRE_EZDXF();
-  }
+  void SetUp() override { TESSARO_REQUIRE_EZDXF(); }
 };
 
 TEST_F(EzdxfReadsWriterOutput, Release2000WithEveryEntityType) {
@@ -53,15 +53,15 @@ TEST_F(EzdxfReadsWriterOutput, Release2000WithEveryEntityType) {
 
   auto ents = byHandle(r["entities"]);
   std::map<std::string, std::string> types = {
-      {"100", "LINE"},      {"101", "LINE"},       {"102", "CIRCLE"},     {"103", "ARC"},
-      {"104", "LWPOLYLINE"}, {"105", "POINT"},     {"106", "XLINE"},      {"107", "RAY"},
-      {"108", "ELLIPSE"},   {"109", "ELLIPSE"},    {"10A", "INSERT"},     {"10B", "TEXT"},
-      {"10C", "TEXT"},      {"10D", "MTEXT"},      {"10E", "ATTDEF"},     {"10F", "DIMENSION"},
-      {"110", "DIMENSION"}, {"111", "DIMENSION"},  {"112", "DIMENSION"},  {"113", "DIMENSION"},
-      {"114", "DIMENSION"}, {"115", "LEADER"},     {"116", "HATCH"},      {"117", "HATCH"},
-      {"118", "HATCH"},     {"119", "WIPEOUT"},    {"11A", "SPLINE"},     {"11B", "MULTILEADER"},
-      {"11C", "TOLERANCE"}, {"11D", "IMAGE"},      {"11E", "IMAGE"},      {"11F", "POLYLINE"},
-      {"120", "3DFACE"},    {"121", "3DSOLID"},    {"122", "POLYLINE"},   {"124", "TRACE"},
+      {"100", "LINE"},       {"101", "LINE"},      {"102", "CIRCLE"},    {"103", "ARC"},
+      {"104", "LWPOLYLINE"}, {"105", "POINT"},     {"106", "XLINE"},     {"107", "RAY"},
+      {"108", "ELLIPSE"},    {"109", "ELLIPSE"},   {"10A", "INSERT"},    {"10B", "TEXT"},
+      {"10C", "TEXT"},       {"10D", "MTEXT"},     {"10E", "ATTDEF"},    {"10F", "DIMENSION"},
+      {"110", "DIMENSION"},  {"111", "DIMENSION"}, {"112", "DIMENSION"}, {"113", "DIMENSION"},
+      {"114", "DIMENSION"},  {"115", "LEADER"},    {"116", "HATCH"},     {"117", "HATCH"},
+      {"118", "HATCH"},      {"119", "WIPEOUT"},   {"11A", "SPLINE"},    {"11B", "MULTILEADER"},
+      {"11C", "TOLERANCE"},  {"11D", "IMAGE"},     {"11E", "IMAGE"},     {"11F", "POLYLINE"},
+      {"120", "3DFACE"},     {"121", "3DSOLID"},   {"122", "POLYLINE"},  {"124", "TRACE"},
       {"127", "INSERT"},
   };
   for (const auto& [h, type] : types) {

@@ -17,14 +17,19 @@ TEST(DxfRealText, ShortestTextThatReadsBack) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {1, "1.0"},         {0.1, "0.1"},
-      {-3, "-3.0"},       {420, "420.0"},
-      {0, "0.0"},         {-0.0, "0.0"},
+      {1, "1.0"},
+      {0.1, "0.1"},
+      {-3, "-3.0"},
+      {420, "420.0"},
+      {0, "0.0"},
+      {-0.0, "0.0"},
       {1e-10, "0.0000000001"},
-      {1e-20, "0.0"},     {-2.5e-7, "-0.00000025"},
+      {1e-20, "0.0"},
+      {-2.5e-7, "-0.00000025"},
       {1.5e20, "150000000000000000000.0"},
       {123456.789, "123456.789"},
-      {inf, "0.0"},       {std::nan(""), "0.0"},
+      {inf, "0.0"},
+      {std::nan(""), "0.0"},
       {1.0 / 3.0, "0.3333333333333333"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatDxfReal(c.v), c.text) << c.v;
@@ -32,8 +37,14 @@ TEST(DxfRealText, ShortestTextThatReadsBack) {
 
 TEST(DxfRealText, RoundTripsEveryDoubleOutsideTheExponentRange) {
   // Values written without an exponent read back exactly.
-  const double values[] = {0.1, 1.0 / 7, 12345.678901234567, -98765.4321e3, 0.000123456789,
-                           3.141592653589793, 6.283185307179586, 1e15 + 0.5};
+  const double values[] = {0.1,
+                           1.0 / 7,
+                           12345.678901234567,
+                           -98765.4321e3,
+                           0.000123456789,
+                           3.141592653589793,
+                           6.283185307179586,
+                           1e15 + 0.5};
   for (double v : values) EXPECT_EQ(*parseDxfReal(formatDxfReal(v)), v) << v;
 }
 
@@ -74,11 +85,13 @@ TEST(EncodeDxfText, Latin1BytesAndEscapes) {
   const Case cases[] = {
       {"plain ASCII line", "plain ASCII line"},
       {"año útil", "a\xF1o \xFAtil"},
-      {"\xCE\x94", "\\U+0394"},                 // Greek capital delta
-      {"\xE2\x82\xAC", "\\U+20AC"},             // euro sign: not Latin-1
-      {"\xC2\x85", "\\U+0085"},                 // C1 control: never a raw byte 128..159
+      {"\xCE\x94", "\\U+0394"},                  // Greek capital delta
+      {"\xE2\x82\xAC", "\\U+20AC"},              // euro sign: not Latin-1
+      {"\xC2\x85", "\\U+0085"},                  // C1 control: never a raw byte 128..159
       {"\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},  // above U+FFFF: its two UTF-16 units
-      {"a\xFF" "b", "a\\U+FFFDb"},              // invalid UTF-8 byte
+      {"a\xFF"
+       "b",
+       "a\\U+FFFDb"},  // invalid UTF-8 byte
       {"\xC2\xA0", "\xA0"},
   };
   for (const auto& c : cases) EXPECT_EQ(encodeDxfText(c.utf8), c.bytes) << c.utf8;

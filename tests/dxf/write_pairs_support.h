@@ -42,7 +42,8 @@ inline std::vector<Pair> parsePairs(std::string_view text) {
     lines.emplace_back(text.substr(pos, end - pos));
     pos = end + 2;
   }
-  for (size_t i = 0; i + 1 < lines.size(); i += 2) out.push_back({std::stoi(lines[i]), lines[i + 1]});
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    out.push_back({std::stoi(lines[i]), lines[i + 1]});
   return out;
 }
 

@@ -8,9 +8,9 @@
 namespace tessaro::dxfenc {
 
 struct DimGeometry {
-  Point2 lineDef;       // the definition point on the dimension line
-  double measured = 0;  // drawing units, radians for angles
-  Point2 textPos;       // default text position
+  Point2 lineDef;           // the definition point on the dimension line
+  double measured = 0;      // drawing units, radians for angles
+  Point2 textPos;           // default text position
   std::string defaultText;  // the measured value as the dimension shows it
 };
 

@@ -2,12 +2,12 @@
 // output writes instead of a DIMENSION.
 #include <cmath>
 
+#include "encode/dimension_parts.h"
 #include "encode/entity_common.h"
 #include "tessaro/geom/layout/arrowhead.h"
 #include "tessaro/geom/layout/dimension_geometry.h"
 #include "tessaro/geom/ocs.h"
 #include "tessaro/geom/vec.h"
-#include "encode/dimension_parts.h"
 
 namespace tessaro::dxfenc {
 
@@ -42,7 +42,8 @@ std::vector<BlockItem> parts(const Entity& dim, const PartStyle& s) {
   const DimStyle& style = layout::styleOf(dim.get<Dimension>().style);
   for (const geom::SegPrim& l : g.dimLines) push(out, Entity(Line{l.a, l.b, {}}), s.dimLine, s);
   for (const geom::SegPrim& l : g.extLines) push(out, Entity(Line{l.a, l.b, {}}), s.extLine, s);
-  for (const geom::ArcPrim& a : g.arcs) push(out, Entity(Arc{a.c, a.r, a.start, a.end}), s.dimLine, s);
+  for (const geom::ArcPrim& a : g.arcs)
+    push(out, Entity(Arc{a.c, a.r, a.start, a.end}), s.dimLine, s);
   for (const layout::Arrowhead& a : g.arrows) {
     const std::string& kind = style.dimblk;
     if (kind == "dot") {

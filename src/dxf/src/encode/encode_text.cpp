@@ -9,8 +9,13 @@ namespace {
 
 void appendEscape(std::string& out, uint32_t unit) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  char buf[7] = {'\\', 'U', '+', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15],
-                 kHex[(unit >> 4) & 15], kHex[unit & 15]};
+  char buf[7] = {'\\',
+                 'U',
+                 '+',
+                 kHex[(unit >> 12) & 15],
+                 kHex[(unit >> 8) & 15],
+                 kHex[(unit >> 4) & 15],
+                 kHex[unit & 15]};
   out.append(buf, sizeof buf);
 }
 

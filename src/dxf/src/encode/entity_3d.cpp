@@ -122,8 +122,8 @@ std::vector<MeshChunk> meshChunks(const Mesh& m) {
       idx[k] = it->second;
     }
     cur.faces.push_back(idx);
-    cur.visible.push_back({isFeature(tri[0], tri[1]), isFeature(tri[1], tri[2]),
-                           isFeature(tri[2], tri[0])});
+    cur.visible.push_back(
+        {isFeature(tri[0], tri[1]), isFeature(tri[1], tri[2]), isFeature(tri[2], tri[0])});
   }
   if (!cur.faces.empty() || chunks.empty()) chunks.push_back(std::move(cur));
   return chunks;

@@ -62,7 +62,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-double deg(double radians) { return geom::radToDeg(radians); }
+double deg(double radians) {
+  return geom::radToDeg(radians);
+}
 
 void writeProperties(EncodeContext& ctx, const Entity& e) {
   DxfWriter& w = *ctx.w;

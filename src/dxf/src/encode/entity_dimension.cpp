@@ -70,9 +70,8 @@ void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
       break;
     case DimensionKind::Angular:
     case DimensionKind::Arc: {
-      Point2 centre = d.center.value_or(kind == DimensionKind::Arc
-                                            ? Point2{(d.p1.x + d.p2.x) / 2, (d.p1.y + d.p2.y) / 2}
-                                            : d.p1);
+      Point2 centre = d.center.value_or(
+          kind == DimensionKind::Arc ? Point2{(d.p1.x + d.p2.x) / 2, (d.p1.y + d.p2.y) / 2} : d.p1);
       head(d.line, textAt, 5 + 32 + userText);
       w.w(100, "AcDb3PointAngularDimension");
       worldPt(w, e, 13, d.p1);

@@ -11,7 +11,9 @@
 
 namespace tessaro::dxfenc {
 
-std::string HandlePool::take() { return hexHandle(next_++); }
+std::string HandlePool::take() {
+  return hexHandle(next_++);
+}
 
 size_t poolHandlesOf(const Entity& e) {
   switch (e.type()) {
@@ -128,8 +130,8 @@ void encodeEntity(EncodeContext& ctx, const Entity& e, const std::string& handle
     case EntityType::Image:
       return encodeImage(ctx, e, e.get<Image>(), handle);
     case EntityType::Viewport:
-      return encodeViewport(ctx, e, e.get<Viewport>(),
-                            ctx.viewportId ? ctx.viewportId(e) : 2, handle);
+      return encodeViewport(ctx, e, e.get<Viewport>(), ctx.viewportId ? ctx.viewportId(e) : 2,
+                            handle);
     case EntityType::Polyline3D:
       return encodePolyline3D(ctx, e, e.get<Polyline3D>(), handle);
     case EntityType::Face3D:

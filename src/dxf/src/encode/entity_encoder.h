@@ -40,9 +40,8 @@ size_t poolHandlesOf(const Entity& e);
 struct SolidNote {
   std::string entity, dict, record;
   const SolidBody* body = nullptr;
-  int faces = -1;             // of the written ACIS; -1 when none was written
-  Point3 min{}, max{};        // of the ACIS points
-
+  int faces = -1;       // of the written ACIS; -1 when none was written
+  Point3 min{}, max{};  // of the ACIS points
 };
 struct ClipNote {
   std::string entity, dict, filterDict, filter;
@@ -85,8 +84,8 @@ struct EncodeContext {
   // Noted while writing.
   std::vector<SolidNote> solids;
   std::vector<ClipNote> clips;
-  size_t largeAcis = 0;   // solids with more than 5,000,000 characters of ACIS text
-  size_t missingAcis = 0; // solids written without ACIS
+  size_t largeAcis = 0;    // solids with more than 5,000,000 characters of ACIS text
+  size_t missingAcis = 0;  // solids written without ACIS
   R12Counts r12;
 };
 

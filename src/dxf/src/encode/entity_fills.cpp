@@ -76,8 +76,7 @@ void encodeHatch(EncodeContext& ctx, const Entity& e, const Hatch& hatch, const 
   writeAnnoXdata(w, e);
 }
 
-void encodeWipeout(EncodeContext& ctx, const Entity& e, const Hatch& hatch,
-                   const std::string& h) {
+void encodeWipeout(EncodeContext& ctx, const Entity& e, const Hatch& hatch, const std::string& h) {
   writeCommon(ctx, e, "WIPEOUT", h);
   DxfWriter& w = *ctx.w;
   w.w(100, "AcDbWipeout");

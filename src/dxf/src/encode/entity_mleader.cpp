@@ -11,7 +11,7 @@ namespace tessaro::dxfenc {
 
 namespace {
 
-constexpr int kByBlock = -1056964608;   // 0xC1000000 as a signed 32-bit number
+constexpr int kByBlock = -1056964608;    // 0xC1000000 as a signed 32-bit number
 constexpr int kAttachment = -939524096;  // 0xC8000000
 
 }  // namespace

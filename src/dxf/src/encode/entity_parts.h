@@ -32,13 +32,11 @@ void encodeAttDef(EncodeContext& ctx, const Entity& e, const AttDef& a, const st
 void encodeMText(EncodeContext& ctx, const Entity& e, const MText& m, const std::string& h);
 void encodeInsert(EncodeContext& ctx, const Entity& e, const Insert& ins, const std::string& h,
                   const std::string& blockName, const std::string* xdict);
-void encodeTolerance(EncodeContext& ctx, const Entity& e, const Tolerance& t,
-                     const std::string& h);
+void encodeTolerance(EncodeContext& ctx, const Entity& e, const Tolerance& t, const std::string& h);
 void encodeLeader(EncodeContext& ctx, const Entity& e, const Leader& l, const std::string& h);
 
 void encodeHatch(EncodeContext& ctx, const Entity& e, const Hatch& hatch, const std::string& h);
-void encodeWipeout(EncodeContext& ctx, const Entity& e, const Hatch& hatch,
-                   const std::string& h);
+void encodeWipeout(EncodeContext& ctx, const Entity& e, const Hatch& hatch, const std::string& h);
 void encodeImage(EncodeContext& ctx, const Entity& e, const Image& img, const std::string& h);
 void encodeViewport(EncodeContext& ctx, const Entity& e, const Viewport& v, int id,
                     const std::string& h);
@@ -49,15 +47,14 @@ void encodeMesh(EncodeContext& ctx, const Entity& e, const Mesh& m, const std::s
 void encodeSolid(EncodeContext& ctx, const Entity& e, const SolidBody& s, bool region,
                  const std::string& h);
 void encodeRaw(EncodeContext& ctx, const Entity& e, const Raw& r, const std::string& h);
-void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
-                     const std::string& h);
+void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d, const std::string& h);
 
 // Release 12 forms of the entities that release 12 does not have.
 void encodeR12(EncodeContext& ctx, const Entity& e);
 
 // Mesh chunks: polyface polylines of at most 32767 vertices.
 struct MeshChunk {
-  std::vector<int> vertices;            // mesh vertex indices in order of first use
+  std::vector<int> vertices;              // mesh vertex indices in order of first use
   std::vector<std::array<int, 3>> faces;  // 1-based within the chunk
   std::vector<std::array<bool, 3>> visible;
 };

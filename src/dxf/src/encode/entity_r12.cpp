@@ -43,8 +43,9 @@ void writePolyline(EncodeContext& ctx, const Entity& e, const std::vector<BulgeP
 }
 
 void writeFlattened(EncodeContext& ctx, const Entity& e, geom::Polyline pts, bool closed) {
-  if (closed && pts.size() > 1 && geom::distance(pts.front(), pts.back()) <= 1e-9 *
-                                      std::fmax(1.0, geom::magnitude(pts.front())))
+  if (closed && pts.size() > 1 &&
+      geom::distance(pts.front(), pts.back()) <=
+          1e-9 * std::fmax(1.0, geom::magnitude(pts.front())))
     pts.pop_back();
   std::vector<BulgePoint> v;
   v.reserve(pts.size());
@@ -237,8 +238,7 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
       return;
     case EntityType::Raw: {
       const Raw& r = e.get<Raw>();
-      static constexpr std::string_view kKept[] = {"3DFACE", "SOLID", "TRACE", "SHAPE",
-                                                   "POLYLINE"};
+      static constexpr std::string_view kKept[] = {"3DFACE", "SOLID", "TRACE", "SHAPE", "POLYLINE"};
       bool kept = false;
       for (auto k : kKept) kept = kept || equalsNoCase(r.dxfType, k);
       if (!kept) {

@@ -21,8 +21,7 @@ size_t charCount(std::string_view s) {
   return n;
 }
 
-void writePieces(DxfWriter& w, std::string_view text, int firstCode, int restCode,
-                 size_t size) {
+void writePieces(DxfWriter& w, std::string_view text, int firstCode, int restCode, size_t size) {
   size_t pos = 0;
   int code = firstCode;
   do {
@@ -91,8 +90,19 @@ std::string cleanDxfName(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
     switch (c) {
-      case '<': case '>': case '/': case '\\': case '"': case ':': case ';': case '?':
-      case '*': case '|': case ',': case '=': case '`':
+      case '<':
+      case '>':
+      case '/':
+      case '\\':
+      case '"':
+      case ':':
+      case ';':
+      case '?':
+      case '*':
+      case '|':
+      case ',':
+      case '=':
+      case '`':
         c = '-';
         break;
       default:

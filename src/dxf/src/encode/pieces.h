@@ -32,8 +32,7 @@ void writeBrepLine(DxfWriter& w, std::string_view line);
 std::string replaceLineBreaks(std::string_view s, std::string_view with);
 // The same without a copy when the text has no line break (the usual case); `scratch` holds
 // the replaced text otherwise.
-std::string_view replaceLineBreaks(std::string_view s, std::string_view with,
-                                   std::string& scratch);
+std::string_view replaceLineBreaks(std::string_view s, std::string_view with, std::string& scratch);
 
 // The naming rule of dimension styles and dimension block references: each of < > / \ " : ;
 // ? * | , = ` becomes "-".

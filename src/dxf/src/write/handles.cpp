@@ -9,7 +9,9 @@ namespace tessaro::dxfwrite {
 
 namespace {
 
-bool isContinuous(const Linetype& l) { return sameName(l.name, "Continuous"); }
+bool isContinuous(const Linetype& l) {
+  return sameName(l.name, "Continuous");
+}
 
 }  // namespace
 
@@ -21,8 +23,8 @@ void allocateHandles(Plan& plan) {
   HandleCounter h(start);
 
   // 1. The nine tables.
-  for (const char* t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
-                        "BLOCK_RECORD"})
+  for (const char* t :
+       {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
     plan.symbolTables[t] = h.next();
   // 2. Views and UCSs.
   if (src.header.views && src.header.views->is_array())
@@ -59,8 +61,7 @@ void allocateHandles(Plan& plan) {
       if (auto it = g.find("name"); it != g.end() && it->is_string()) group.name = *it;
       if (auto it = g.find("description"); it != g.end() && it->is_string())
         group.description = *it;
-      if (auto it = g.find("selectable"); it != g.end() && it->is_boolean())
-        group.selectable = *it;
+      if (auto it = g.find("selectable"); it != g.end() && it->is_boolean()) group.selectable = *it;
       if (auto it = g.find("handles"); it != g.end() && it->is_array())
         for (const auto& m : *it)
           if (m.is_string() && plan.hasEntity(Handle(m.get<std::string>())))
@@ -182,7 +183,8 @@ void allocateHandles(Plan& plan) {
 
   // Block records by name, for the lookups of entities.
   plan.blockRecordByName[upperName("*Model_Space")] = plan.modelRecord;
-  for (const LayoutPlan& l : plan.layouts) plan.blockRecordByName[upperName(l.blockName)] = l.record;
+  for (const LayoutPlan& l : plan.layouts)
+    plan.blockRecordByName[upperName(l.blockName)] = l.record;
   for (const BlockPlan& b : plan.blocks) plan.blockRecordByName[upperName(b.name)] = b.record;
   for (const BlockPlan& b : plan.dimBlocks) plan.blockRecordByName[upperName(b.name)] = b.record;
   for (const Plan::TablePlan& t : plan.tables)

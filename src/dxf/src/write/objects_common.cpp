@@ -7,7 +7,9 @@
 
 namespace tessaro::dxfwrite {
 
-std::string HandleCounter::next() { return dxfenc::hexHandle(next_++); }
+std::string HandleCounter::next() {
+  return dxfenc::hexHandle(next_++);
+}
 
 void writeReactors(DxfWriter& w, std::string_view owner) {
   w.w(102, "{ACAD_REACTORS");
@@ -36,8 +38,8 @@ std::string paperName(double w, double h) {
     const char* name;
     double a, b;
   };
-  static constexpr Size kSizes[] = {{"A4", 297, 210}, {"A3", 420, 297}, {"A2", 594, 420},
-                                    {"A1", 841, 594}, {"A0", 1189, 841}};
+  static constexpr Size kSizes[] = {
+      {"A4", 297, 210}, {"A3", 420, 297}, {"A2", 594, 420}, {"A1", 841, 594}, {"A0", 1189, 841}};
   const char* size = "Custom";
   for (const Size& s : kSizes) {
     if ((std::fabs(w - s.a) <= 1 && std::fabs(h - s.b) <= 1) ||

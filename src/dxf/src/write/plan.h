@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "encode/dimension_parts.h"
@@ -56,11 +56,11 @@ struct Plan {
 
   Bounds extents;
   std::vector<LayoutPlan> layouts;
-  std::vector<EntityPtr> model;          // model-space entities in draw order
+  std::vector<EntityPtr> model;  // model-space entities in draw order
   std::vector<EntityPtr> sectionPlanes;
   std::map<const Entity*, int> viewportIds;
-  std::vector<BlockPlan> blocks;         // definitions, 3D models, *U, arrows
-  std::vector<BlockPlan> dimBlocks;      // *D{n}
+  std::vector<BlockPlan> blocks;     // definitions, 3D models, *U, arrows
+  std::vector<BlockPlan> dimBlocks;  // *D{n}
   struct TablePlan {
     const Entity* entity = nullptr;
     BlockPlan block;  // *T{k}

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "encode/pieces.h"
 #include "tessaro/core/text_case.h"
@@ -24,6 +25,39 @@ bool finite(const Bounds& b) {
          std::isfinite(b.maxY);
 }
 
+void addBounds(Bounds& ext, const Bounds& b) {
+  if (b.empty() || !finite(b)) return;
+  ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
+  ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
+}
+
+// The union of the bounding boxes of the entities (section planes left out). Boxes of texts
+// and inserts take layout work, so large drawings share it among a few threads; the union
+// does not depend on how the work is split.
+Bounds extentsOf(const std::vector<EntityPtr>& entities) {
+  auto range = [&](size_t from, size_t to) {
+    Bounds ext;
+    for (size_t i = from; i < to; ++i)
+      if (entities[i]->type() != EntityType::SectionPlane) addBounds(ext, boundsOf(*entities[i]));
+    return ext;
+  };
+  constexpr size_t kPerThread = 25000;
+  const size_t n = entities.size();
+  const size_t threads =
+      std::min<size_t>({n / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads < 2) return range(0, n);
+  std::vector<Bounds> parts(threads);
+  std::vector<std::thread> pool;
+  const size_t chunk = (n + threads - 1) / threads;
+  for (size_t t = 1; t < threads; ++t)
+    pool.emplace_back([&, t] { parts[t] = range(t * chunk, std::min(n, (t + 1) * chunk)); });
+  parts[0] = range(0, std::min(n, chunk));
+  for (std::thread& th : pool) th.join();
+  Bounds ext;
+  for (const Bounds& b : parts) addBounds(ext, b);
+  return ext;
+}
+
 double jsonNumber(const nlohmann::json& j, const char* key, double def) {
   if (!j.is_object()) return def;
   auto it = j.find(key);
@@ -36,9 +70,13 @@ std::string jsonString(const nlohmann::json& j, const char* key, std::string def
   return it != j.end() && it->is_string() ? it->get<std::string>() : def;
 }
 
-bool isDynamicInsert(const Insert& ins) { return ins.dyn.has_value() || ins.visState.has_value(); }
+bool isDynamicInsert(const Insert& ins) {
+  return ins.dyn.has_value() || ins.visState.has_value();
+}
 
-std::string arrowOf(const DimStyle& s) { return s.dimblk; }
+std::string arrowOf(const DimStyle& s) {
+  return s.dimblk;
+}
 
 }  // namespace
 
@@ -93,22 +131,16 @@ void preparePlan(Plan& plan) {
     }
   if (plan.layouts.empty()) plan.layouts.push_back(LayoutPlan{"Layout1", 420, 297});
   for (size_t i = 0; i < plan.layouts.size(); ++i)
-    plan.layouts[i].blockName =
-        i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
+    plan.layouts[i].blockName = i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
 
   std::map<std::string, size_t> layoutIndex;
   for (size_t i = 0; i < plan.layouts.size(); ++i)
     layoutIndex.emplace(upperName(plan.layouts[i].name), i);
-  Bounds ext;
+  const Bounds ext = extentsOf(src.entities);
   for (const EntityPtr& e : src.entities) {
     if (e->type() == EntityType::SectionPlane) {
       plan.sectionPlanes.push_back(e);
       continue;
-    }
-    Bounds b = boundsOf(*e);
-    if (!b.empty() && finite(b)) {
-      ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
-      ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
     }
     if (!e->layout()) {
       plan.model.push_back(e);
@@ -324,8 +356,10 @@ void preparePlan(Plan& plan) {
   }
 
   plan.toleranceStyle = "Standard";
-  if (!src.header.dimstyle.empty()) plan.toleranceStyle = src.header.dimstyle;
-  else if (!plan.dimStyles.empty()) plan.toleranceStyle = plan.dimStyles.front()->name;
+  if (!src.header.dimstyle.empty())
+    plan.toleranceStyle = src.header.dimstyle;
+  else if (!plan.dimStyles.empty())
+    plan.toleranceStyle = plan.dimStyles.front()->name;
   plan.headerDimStyle = "Standard";
   for (const DimStylePtr& s : plan.dimStyles)
     if (sameName(s->name, src.header.dimstyle)) plan.headerDimStyle = dxfenc::cleanDxfName(s->name);

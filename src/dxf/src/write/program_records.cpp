@@ -10,26 +10,33 @@
 
 namespace tessaro::dxfwrite {
 
-TESSARO_TRANSLATIONS(dxfWriterWarnings, {
-    {"{n} sólidos 3D o regiones ocupan más de 5 MB cada uno en ACIS facetado; para llevarlos a "
-     "otro programa, mejor STEP.",
-     "{n} 3D solids or regions take more than 5 MB each as faceted ACIS; to take them to another "
-     "program, STEP is better."},
-    {"{n} sólidos 3D o regiones se han guardado sin su versión ACIS: solo Tessaro podrá abrirlos.",
-     "{n} 3D solids or regions were saved without their ACIS form: only Tessaro will be able to "
-     "open them."},
-});
+TESSARO_TRANSLATIONS(
+    dxfWriterWarnings,
+    {
+        {"{n} sólidos 3D o regiones ocupan más de 5 MB cada uno en ACIS facetado; para llevarlos a "
+         "otro programa, mejor STEP.",
+         "{n} 3D solids or regions take more than 5 MB each as faceted ACIS; to take them to "
+         "another "
+         "program, STEP is better."},
+        {"{n} sólidos 3D o regiones se han guardado sin su versión ACIS: solo Tessaro podrá "
+         "abrirlos.",
+         "{n} 3D solids or regions were saved without their ACIS form: only Tessaro will be able "
+         "to "
+         "open them."},
+    });
 
 std::string largeAcisWarning(size_t n) {
-  return t("{n} sólidos 3D o regiones ocupan más de 5 MB cada uno en ACIS facetado; para "
-           "llevarlos a otro programa, mejor STEP.",
-           {{"n", Param(static_cast<unsigned long>(n))}});
+  return t(
+      "{n} sólidos 3D o regiones ocupan más de 5 MB cada uno en ACIS facetado; para "
+      "llevarlos a otro programa, mejor STEP.",
+      {{"n", Param(static_cast<unsigned long>(n))}});
 }
 
 std::string missingAcisWarning(size_t n) {
-  return t("{n} sólidos 3D o regiones se han guardado sin su versión ACIS: solo Tessaro podrá "
-           "abrirlos.",
-           {{"n", Param(static_cast<unsigned long>(n))}});
+  return t(
+      "{n} sólidos 3D o regiones se han guardado sin su versión ACIS: solo Tessaro podrá "
+      "abrirlos.",
+      {{"n", Param(static_cast<unsigned long>(n))}});
 }
 
 void writeBrepRecord(DxfWriter& w, const dxfenc::SolidNote& s) {
@@ -68,7 +75,8 @@ void writeSectionsRecord(DxfWriter& w, const std::vector<EntityPtr>& planes) {
     w.w(92, static_cast<int>(e->lineweight));
     w.w(40, e->ltscale);
     for (int col = 0; col < 4; ++col)
-      for (int row = 0; row < 3; ++row) w.w(10 + col + 10 * row, s.m.m[static_cast<size_t>(4 * col + row)]);
+      for (int row = 0; row < 3; ++row)
+        w.w(10 + col + 10 * row, s.m.m[static_cast<size_t>(4 * col + row)]);
     double width = 1, height = 1;
     const Wire& wire = s.wire.get();
     if (!wire.empty() && wire.front().size() >= 3) {
@@ -130,11 +138,11 @@ bool nonEmpty(const std::optional<nlohmann::json>& j) {
 
 bool isReservedRecordName(std::string_view name) {
   static constexpr std::string_view kNames[] = {
-      "TSRO_SECCIONES",  "TSRO_ANOTACION",   "TSRO_ESTADOSCAPA", "TSRO_FILTROSCAPA",
-      "TSRO_CONFIGPAGINA", "TSRO_CORTESCOTA", "TSRO_COTASASOC",   "TSRO_MODELOS3D",
-      "TSRO_CONJUNTOPLANOS", "TSRO_REFERENCIAS", "TSRO_CAMPOS",   "TSRO_RECINTOS",
-      "TSRO_DELIMITAR",  "TSRO_RELACIONES",  "TSRO_BLOQUESDIN",  "TSRO_SIG",
-      "TSRO_CAJETINES",  "TSRO_RENDER"};
+      "TSRO_SECCIONES",      "TSRO_ANOTACION",   "TSRO_ESTADOSCAPA", "TSRO_FILTROSCAPA",
+      "TSRO_CONFIGPAGINA",   "TSRO_CORTESCOTA",  "TSRO_COTASASOC",   "TSRO_MODELOS3D",
+      "TSRO_CONJUNTOPLANOS", "TSRO_REFERENCIAS", "TSRO_CAMPOS",      "TSRO_RECINTOS",
+      "TSRO_DELIMITAR",      "TSRO_RELACIONES",  "TSRO_BLOQUESDIN",  "TSRO_SIG",
+      "TSRO_CAJETINES",      "TSRO_RENDER"};
   for (auto n : kNames)
     if (sameName(n, name)) return true;
   return false;
@@ -257,7 +265,8 @@ std::vector<Record> programRecords(const Plan& plan) {
       if (src->params) {
         nlohmann::json ps = nlohmann::json::array();
         for (const BlockParam& p : *src->params) {
-          nlohmann::json pj = {{"name", p.name}, {"relation", p.relation}, {"default", p.defaultValue}};
+          nlohmann::json pj = {
+              {"name", p.name}, {"relation", p.relation}, {"default", p.defaultValue}};
           if (p.values) pj["values"] = *p.values;
           ps.push_back(pj);
         }

@@ -105,7 +105,7 @@ void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report) {
       w.w(0, "LAYER");
       w.w(2, l->name);
       w.w(70, (l->frozen ? 1 : 0) + (l->locked ? 4 : 0));
-      int aci = l->color.isAci() ? l->color.i()
+      int aci = l->color.isAci()   ? l->color.i()
                 : l->color.isRgb() ? dxfenc::nearestBasicColor(l->color.v())
                                    : 7;
       if (aci == 0) aci = 7;

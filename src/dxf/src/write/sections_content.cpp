@@ -181,7 +181,8 @@ std::string imageDictName(const std::string& path, std::set<std::string>& taken)
     if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) c = '_';
   if (name.empty()) name = "Imagen";
   std::string candidate = name;
-  for (int k = 2; taken.count(upperName(candidate)); ++k) candidate = name + "_" + std::to_string(k);
+  for (int k = 2; taken.count(upperName(candidate)); ++k)
+    candidate = name + "_" + std::to_string(k);
   taken.insert(upperName(candidate));
   return candidate;
 }
@@ -392,10 +393,8 @@ void writeR2000(Plan& plan, DxfWriter& w) {
   writeObjects(plan, ctx);
   w.w(0, "EOF");
   auto* warnings = plan.options.warnings;
-  if (warnings && ctx.largeAcis)
-    warnings->push_back(largeAcisWarning(ctx.largeAcis));
-  if (warnings && ctx.missingAcis)
-    warnings->push_back(missingAcisWarning(ctx.missingAcis));
+  if (warnings && ctx.largeAcis) warnings->push_back(largeAcisWarning(ctx.largeAcis));
+  if (warnings && ctx.missingAcis) warnings->push_back(missingAcisWarning(ctx.missingAcis));
 }
 
 }  // namespace tessaro::dxfwrite

@@ -32,7 +32,9 @@ Point3 jpoint(const nlohmann::json& j, const char* k, Point3 def) {
   return {jnum(*it, "x", def.x), jnum(*it, "y", def.y), jnum(*it, "z", def.z)};
 }
 
-void var(DxfWriter& w, const char* name) { w.w(9, name); }
+void var(DxfWriter& w, const char* name) {
+  w.w(9, name);
+}
 
 void writeHeader(const Plan& plan, DxfWriter& w) {
   const Header& h = plan.src.header;
@@ -102,8 +104,8 @@ void tableHead(DxfWriter& w, const Plan& plan, const char* name, size_t count) {
   w.w(70, count);
 }
 
-void recordHead(DxfWriter& w, const char* type, const std::string& handle,
-                const std::string& table, const char* cls, int handleCode = 5) {
+void recordHead(DxfWriter& w, const char* type, const std::string& handle, const std::string& table,
+                const char* cls, int handleCode = 5) {
   w.w(0, type);
   w.w(handleCode, handle);
   w.w(330, table);
@@ -217,7 +219,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
       recordHead(w, "LAYER", h, t, "AcDbLayerTableRecord");
       w.w(2, l->name);
       w.w(70, (l->frozen ? 1 : 0) + (l->locked ? 4 : 0) + (l->xref ? 48 : 0));
-      int aci = l->color.isAci() ? l->color.i()
+      int aci = l->color.isAci()   ? l->color.i()
                 : l->color.isRgb() ? dxfenc::nearestBasicColor(l->color.v())
                                    : 7;
       if (aci == 0) aci = 7;
@@ -225,7 +227,8 @@ void writeTables(const Plan& plan, DxfWriter& w) {
       if (l->color.isRgb()) w.w(420, static_cast<long long>(l->color.v()));
       std::string lt = l->linetype;
       if (l->xref) {
-        bool known = sameName(lt, "Continuous") || sameName(lt, "ByLayer") || sameName(lt, "ByBlock");
+        bool known =
+            sameName(lt, "Continuous") || sameName(lt, "ByLayer") || sameName(lt, "ByBlock");
         for (const LinetypePtr& x : src.linetypes) known = known || sameName(x->name, lt);
         if (!known) lt = "Continuous";
       }
@@ -366,9 +369,9 @@ void writeTables(const Plan& plan, DxfWriter& w) {
   // BLOCK_RECORD
   {
     const std::string& t = plan.symbolTables.at("BLOCK_RECORD");
-    tableHead(w, plan, "BLOCK_RECORD",
-              1 + plan.layouts.size() + plan.blocks.size() + plan.dimBlocks.size() +
-                  plan.tables.size());
+    tableHead(
+        w, plan, "BLOCK_RECORD",
+        1 + plan.layouts.size() + plan.blocks.size() + plan.dimBlocks.size() + plan.tables.size());
     w.w(0, "BLOCK_RECORD");
     w.w(5, plan.modelRecord);
     if (!plan.sortDict.empty()) {

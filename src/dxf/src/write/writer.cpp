@@ -7,19 +7,21 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(dxfR12Export, {
-    {"Exportado {name} (DXF R12 para CNC/láser).", "Exported {name} (DXF R12 for CNC/laser)."},
-    {"Aviso: {n} líneas auxiliares no existen en R12 y se han omitido.",
-     "Warning: {n} construction lines do not exist in R12 and were left out."},
-    {"Aviso: R12 no tiene elipses; {n} se han exportado como polilíneas.",
-     "Warning: R12 has no ellipses; {n} were exported as polylines."},
-    {"Aviso: {n} objetos no compatibles (sólidos 3D, splines…) no existen en R12 y se han "
-     "omitido.",
-     "Warning: {n} unsupported objects (3D solids, splines…) do not exist in R12 and were left "
-     "out."},
-    {"Aviso: R12 no tiene sólidos 3D ni regiones; {n} se han omitido.",
-     "Warning: R12 has no 3D solids or regions; {n} were left out."},
-});
+TESSARO_TRANSLATIONS(
+    dxfR12Export,
+    {
+        {"Exportado {name} (DXF R12 para CNC/láser).", "Exported {name} (DXF R12 for CNC/laser)."},
+        {"Aviso: {n} líneas auxiliares no existen en R12 y se han omitido.",
+         "Warning: {n} construction lines do not exist in R12 and were left out."},
+        {"Aviso: R12 no tiene elipses; {n} se han exportado como polilíneas.",
+         "Warning: R12 has no ellipses; {n} were exported as polylines."},
+        {"Aviso: {n} objetos no compatibles (sólidos 3D, splines…) no existen en R12 y se han "
+         "omitido.",
+         "Warning: {n} unsupported objects (3D solids, splines…) do not exist in R12 and were left "
+         "out."},
+        {"Aviso: R12 no tiene sólidos 3D ni regiones; {n} se han omitido.",
+         "Warning: R12 has no 3D solids or regions; {n} were left out."},
+    });
 
 namespace {
 
@@ -44,8 +46,7 @@ std::string writeDxf(const Drawing& doc, DxfVersion version, const DxfWriteOptio
   return write(dxfwrite::sourceOf(doc), version, options);
 }
 
-std::string writeDxf(const DrawingData& data, DxfVersion version,
-                     const DxfWriteOptions& options) {
+std::string writeDxf(const DrawingData& data, DxfVersion version, const DxfWriteOptions& options) {
   return write(dxfwrite::sourceOf(data), version, options);
 }
 
@@ -58,15 +59,16 @@ std::vector<std::string> r12ExportMessages(std::string_view fileName, const DxfR
   std::vector<std::string> out;
   out.push_back(t("Exportado {name} (DXF R12 para CNC/láser).", {{"name", std::string(fileName)}}));
   if (r.xlines)
-    out.push_back(t("Aviso: {n} líneas auxiliares no existen en R12 y se han omitido.",
-                    {{"n", r.xlines}}));
-  if (r.ellipses)
     out.push_back(
-        t("Aviso: R12 no tiene elipses; {n} se han exportado como polilíneas.", {{"n", r.ellipses}}));
+        t("Aviso: {n} líneas auxiliares no existen en R12 y se han omitido.", {{"n", r.xlines}}));
+  if (r.ellipses)
+    out.push_back(t("Aviso: R12 no tiene elipses; {n} se han exportado como polilíneas.",
+                    {{"n", r.ellipses}}));
   if (r.unsupported)
-    out.push_back(t("Aviso: {n} objetos no compatibles (sólidos 3D, splines…) no existen en R12 y "
-                    "se han omitido.",
-                    {{"n", r.unsupported}}));
+    out.push_back(
+        t("Aviso: {n} objetos no compatibles (sólidos 3D, splines…) no existen en R12 y "
+          "se han omitido.",
+          {{"n", r.unsupported}}));
   if (r.solids)
     out.push_back(
         t("Aviso: R12 no tiene sólidos 3D ni regiones; {n} se han omitido.", {{"n", r.solids}}));

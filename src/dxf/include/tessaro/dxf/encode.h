@@ -14,7 +14,6 @@ namespace tessaro {
 // byte that is not part of valid UTF-8 is written as "\U+FFFD".
 std::string encodeDxfText(std::string_view text);
 
-
 // Appends the encoding of `text` to `out`.
 void appendEncodedDxfText(std::string& out, std::string_view text);
 
