@@ -135,3 +135,27 @@ TEST(Batch, AFailedWriteLeavesTheOldFileAndFails) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(Batch, OpensTheDrawingBeforeTheScript) {
+  auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-open";
+  std::filesystem::create_directories(dir);
+  auto first = dir / "first.dxf";
+  auto second = dir / "second.dxf";
+  ASSERT_EQ(batch({"--batch", "--out", first.string()}).status, 0);
+  auto r = batch({"--batch", "--out", second.string(), first.string()}, "foo\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Abierto first.dxf (AC1015): 0 objetos en ")) << r.out;
+  EXPECT_NE(r.out.find("Comando desconocido: \"foo\""), std::string::npos);
+
+  auto missing = batch({"--batch", (dir / "nope.dxf").string()}, "foo\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.out.starts_with("No se pudo abrir nope.dxf: ")) << missing.out;
+  EXPECT_EQ(missing.out.find("Comando desconocido"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -18,6 +18,7 @@
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/dxf/file_writer.h"
+#include "tessaro/dxf/reader.h"
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/geometry_picker.h"
@@ -136,6 +137,16 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
   applyAliases(engine, base, options.profile, {});
 
   auto unsubscribe = engine.onLog([&out](const std::string& line) { out << line << '\n'; });
+
+  if (options.drawing) {
+    const std::vector<std::string> report = openDxfFile(doc, *options.drawing);
+    for (const auto& line : report) engine.log(line);
+    // A file that cannot be read is reported by one line, and the drawing stays untouched.
+    if (report.size() == 1 && report.front().starts_with("No se pudo abrir ")) {
+      unsubscribe();
+      return 1;
+    }
+  }
 
   Task<ScriptResult> script = runScript(engine, decodeScript(bytes));
   auto pump = [&](const std::function<bool()>& finished) {
