@@ -103,5 +103,45 @@ TEST(MoveGrip, InsertionPoints) {
   EXPECT_EQ(moved.p2, (Point2{3, 1}));
 }
 
+TEST(MoveGrip, SplinesImagesViewportsAndFaces) {
+  Spline sp;
+  sp.degree = 1;
+  sp.ctrl = {{0, 0}, {5, 5}, {10, 0}};
+  sp.knots = {0, 0, 0.5, 1, 1};
+  EXPECT_EQ(gripPoints(Entity(sp)), sp.ctrl);
+  EXPECT_EQ(moveGrip(Entity(sp), 1, {5, 9}).get<Spline>().ctrl[1], (Point2{5, 9}));
+  // With fit points the spline is fitted again through the moved point.
+  Spline fitted = sp;
+  fitted.fit = std::vector<Point2>{{0, 0}, {5, 5}, {10, 0}};
+  const Spline refit = moveGrip(Entity(fitted), 1, {5, 8}).get<Spline>();
+  ASSERT_TRUE(refit.fit);
+  EXPECT_EQ((*refit.fit)[1], (Point2{5, 8}));
+  EXPECT_NE(refit.ctrl, sp.ctrl);
+
+  Image im;
+  im.p = {0, 0};
+  im.size = {10, 5};
+  // Corner 2 (upper right) dragged along the diagonal to twice the size, about corner 0.
+  const Image big = moveGrip(Entity(im), 2, {20, 10}).get<Image>();
+  EXPECT_EQ(big.p, (Point2{0, 0}));
+  EXPECT_EQ(big.u, (Point2{2, 0}));
+  EXPECT_EQ(moveGrip(Entity(im), 2, {-1, -1}), Entity(im));  // ratio not above zero
+
+  Viewport vp;
+  vp.c = {0, 0};
+  vp.w = 10;
+  vp.h = 4;
+  const Viewport moved = moveGrip(Entity(vp), 2, {15, 8}).get<Viewport>();  // upper right
+  EXPECT_EQ(moved.c, (Point2{5, 3}));
+  EXPECT_EQ(moved.w, 20);
+  EXPECT_EQ(moved.h, 10);
+  EXPECT_EQ(moveGrip(Entity(vp), 2, {15, -2}), Entity(vp));  // zero height
+
+  Face3D f;
+  f.corners = {Point3{0, 0, 1}, Point3{1, 0, 1}, Point3{1, 1, 1}, Point3{0, 1, 1}};
+  const Face3D ff = moveGrip(Entity(f), 1, {3, 4}).get<Face3D>();
+  EXPECT_EQ(ff.corners[1], (Point3{3, 4, 1}));
+}
+
 }  // namespace
 }  // namespace tessaro::pointer

@@ -62,6 +62,8 @@ TEST(SnapPoints, EachKindOnEachEntity) {
       {"text insertion", Text{{{7, 8}}}, SnapKind::Ins, {{7, 8}}},
       {"text gives nothing else", Text{{{7, 8}}}, SnapKind::End, {}},
       {"mtext insertion", MText{{6, 5}}, SnapKind::Ins, {{6, 5}}},
+      {"open spline ends", Entity(Spline{1, {0, 0, 1, 1}, {{0, 0}, {4, 3}}}), SnapKind::End,
+       {{0, 0}, {4, 3}}},
       {"leader vertices", Leader{{{0, 0}, {5, 5}, {9, 5}}}, SnapKind::End, {{0, 0}, {5, 5}, {9, 5}}},
   };
   for (const auto& c : cases) {

@@ -89,6 +89,21 @@ std::vector<Grip> gripsOf(const Entity& e) {
     pts = ld->vertices;
   } else if (e.is<Hatch>() && !geom::entityBounds(e).empty()) {
     pts = {boundsCentre(e)};
+  } else if (auto* sp = e.as<Spline>()) {
+    pts = sp->fit && !sp->fit->empty() ? *sp->fit : sp->ctrl;
+  } else if (auto* tol = e.as<Tolerance>()) {
+    pts = {tol->p};
+  } else if (auto* im = e.as<Image>()) {
+    const Point2 w = im->u * im->size.w, h = im->v * im->size.h;
+    pts = {im->p, im->p + w, im->p + w + h, im->p + h};
+  } else if (auto* vp = e.as<Viewport>()) {
+    const double hw = vp->w / 2, hh = vp->h / 2;
+    pts = {{vp->c.x - hw, vp->c.y - hh}, {vp->c.x + hw, vp->c.y - hh},
+           {vp->c.x + hw, vp->c.y + hh}, {vp->c.x - hw, vp->c.y + hh}};
+  } else if (auto* p3 = e.as<Polyline3D>()) {
+    for (const auto& v : p3->vertices) pts.push_back({v.x, v.y});
+  } else if (auto* f = e.as<Face3D>()) {
+    for (const auto& v : f->corners) pts.push_back({v.x, v.y});
   }
   std::vector<Grip> out;
   out.reserve(pts.size());
@@ -182,6 +197,59 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
   } else if (index == 0 && e.is<Hatch>() && !geom::entityBounds(e).empty()) {
     const Point2 d = p - boundsCentre(e);
     r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
+  } else if (e.is<Spline>()) {
+    auto& sp = r.edit<Spline>();
+    const std::size_t i = std::size_t(index);
+    if (sp.fit && !sp.fit->empty()) {
+      if (i >= sp.fit->size()) return r;
+      std::vector<Point2> fit = *sp.fit;
+      fit[i] = p;
+      auto fitted = geom::fitSpline(fit, sp.closed);
+      if (!fitted) return e;
+      sp.degree = fitted->degree;
+      sp.knots = fitted->knots;
+      sp.ctrl = fitted->ctrl;
+      sp.weights.reset();
+      if (!fitted->weights.empty()) sp.weights = fitted->weights;
+      sp.fit = fitted->fit;
+    } else if (i < sp.ctrl.size()) {
+      sp.ctrl[i] = p;
+    }
+  } else if (index == 0 && e.is<Tolerance>()) {
+    r.edit<Tolerance>().p = p;
+  } else if (e.is<Image>() && index < 4) {
+    auto& im = r.edit<Image>();
+    const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
+    const Point2 corners[4] = {im.p, im.p + w, im.p + w + h, im.p + h};
+    const Point2 opposite = corners[(index + 2) % 4];
+    const Point2 diag = corners[index] - opposite;
+    const double len2 = geom::dot(diag, diag);
+    const double ratio = len2 > 0 ? geom::dot(p - opposite, diag) / len2 : 0;
+    if (!(ratio > 1e-6)) return e;
+    im.u = im.u * ratio;
+    im.v = im.v * ratio;
+    im.p = opposite + (im.p - opposite) * ratio;
+  } else if (e.is<Viewport>() && index < 4) {
+    auto& vp = r.edit<Viewport>();
+    const double hw = vp.w / 2, hh = vp.h / 2;
+    const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh}, {vp.c.x + hw, vp.c.y - hh},
+                               {vp.c.x + hw, vp.c.y + hh}, {vp.c.x - hw, vp.c.y + hh}};
+    const Point2 opposite = corners[(index + 2) % 4];
+    const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
+    if (w == 0 || h == 0) return e;
+    vp.c = geom::midpoint(p, opposite);
+    vp.w = w;
+    vp.h = h;
+  } else if (e.is<Polyline3D>()) {
+    auto& p3 = r.edit<Polyline3D>();
+    if (std::size_t(index) < p3.vertices.size()) {
+      p3.vertices[std::size_t(index)].x = p.x;
+      p3.vertices[std::size_t(index)].y = p.y;
+    }
+  } else if (e.is<Face3D>() && index < 4) {
+    auto& f = r.edit<Face3D>();
+    f.corners[std::size_t(index)].x = p.x;
+    f.corners[std::size_t(index)].y = p.y;
   } else if (e.is<Leader>()) {
     auto& ld = r.edit<Leader>();
     if (std::size_t(index) < ld.vertices.size()) ld.vertices[std::size_t(index)] = p;

@@ -143,8 +143,16 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
         if (!ellipseIsClosed(*el)) out = {ellipsePointAt(*el, el->start), ellipsePointAt(*el, el->end)};
       } else if (auto* x = e.as<XLine>()) {
         if (x->ray.value_or(false)) out.push_back(x->p);
-      } else if (auto* ld = e.as<Leader>())
+      } else if (auto* ld = e.as<Leader>()) {
         out = ld->vertices;
+      } else if (auto* sp = e.as<Spline>()) {
+        const geom::SplineView v{sp->degree, sp->knots, sp->ctrl,
+                                 sp->weights ? std::span<const double>(*sp->weights) : std::span<const double>()};
+        if (!sp->closed && geom::splineWellFormed(v)) {
+          const auto [u0, u1] = geom::splineRange(v);
+          out = {geom::splinePoint(v, u0), geom::splinePoint(v, u1)};
+        }
+      }
       break;
     case SnapKind::Mid:
       if (auto* l = e.as<Line>()) out.push_back(geom::midpoint(l->a, l->b));
