@@ -1,6 +1,7 @@
 // Scene build time, frame time and scene memory per entity of a 200,000-entity plan.
 // Run by hand in a release build, under a display (xvfb-run -a for Mesa's software GL):
 //   bench_view2d_scene [entity count]
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
-#include <unistd.h>
 
 #include "tessaro/view2d/view_frame.h"
 
@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 long residentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -45,13 +47,15 @@ DrawingData plan(int count) {
     walls.vertices = {{rx, ry}, {rx + 10, ry}, {rx + 10, ry + 10}, {rx, ry + 10}};
     walls.closed = true;
     add(Entity(walls));
-    for (int k = 0; k < 12; ++k) add(Entity(Line{{rx + 0.5 + k * 0.8, ry + 1}, {rx + 0.5 + k * 0.8, ry + 2}}));
+    for (int k = 0; k < 12; ++k)
+      add(Entity(Line{{rx + 0.5 + k * 0.8, ry + 1}, {rx + 0.5 + k * 0.8, ry + 2}}));
     add(Entity(Arc{{rx + 1, ry}, 0.9, 0, 1.5707963}));
     for (int k = 0; k < 3; ++k) add(Entity(Circle{{rx + 3 + k * 2, ry + 6}, 0.4}));
     add(Entity(Text{{{rx + 2, ry + 8}, "Dormitorio", 0.4}}));
     if (room % 5 == 0) {
       Hatch h;
-      h.loops = std::vector<HatchLoop>{{{rx + 6, ry + 1}, {rx + 9, ry + 1}, {rx + 9, ry + 4}, {rx + 6, ry + 4}}};
+      h.loops = std::vector<HatchLoop>{
+          {{rx + 6, ry + 1}, {rx + 9, ry + 1}, {rx + 9, ry + 4}, {rx + 6, ry + 4}}};
       add(Entity(std::move(h)));
     }
   }
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no OpenGL context (run under xvfb-run -a)\n");
     return 1;
   }
-  const char* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  const char* renderer =
+      reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
   std::printf("GL renderer: %s\n", renderer ? renderer : "?");
 
   Drawing doc;
@@ -117,7 +122,9 @@ int main(int argc, char** argv) {
 
   // One added line: the incremental path.
   const auto e0 = Clock::now();
-  doc.transact("Línea", [](Transaction& tx) { tx.add(Line{{440005, 4474005}, {440006, 4474006}}); });
+  doc.transact("Línea", [](Transaction& tx) {
+    tx.add(Line{{440005, 4474005}, {440006, 4474006}});
+  });
   std::printf("adding one line: %.2f ms (chunks re-packed: %zu)\n", ms(Clock::now() - e0),
               frame.scene().lastFlushed().size());
   context.doneCurrent();

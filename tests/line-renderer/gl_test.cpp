@@ -158,7 +158,8 @@ TEST_F(RendererTest, LargeCoordinatesDrawWithoutJitter) {
     for (int x = 0; x < kSize; ++x) {
       lit += red(nearOrigin, x, y) > 128;
       worst = std::max(worst, std::abs(red(nearOrigin, x, y) - red(far, x, y)));
-      worstImmediate = std::max(worstImmediate, std::abs(red(nearOrigin, x, y) - red(farImmediate, x, y)));
+      worstImmediate =
+          std::max(worstImmediate, std::abs(red(nearOrigin, x, y) - red(farImmediate, x, y)));
     }
   EXPECT_GT(lit, 100);
   EXPECT_LE(worst, 8);

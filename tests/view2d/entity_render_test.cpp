@@ -61,9 +61,10 @@ TEST(DisplayStyle, BackgroundSettingAndDarkness) {
     std::uint32_t rgb;
     bool dark;
   };
-  for (const Case& c : {Case{"auto", true, kDarkCanvas, true}, Case{"auto", false, kLightCanvas, false},
-                        Case{"#336699", false, 0x336699, true}, Case{"#c0c0c0", true, 0xC0C0C0, false},
-                        Case{"#zzzzzz", true, kDarkCanvas, true}, Case{"#12345", false, kLightCanvas, false}}) {
+  for (const Case& c :
+       {Case{"auto", true, kDarkCanvas, true}, Case{"auto", false, kLightCanvas, false},
+        Case{"#336699", false, 0x336699, true}, Case{"#c0c0c0", true, 0xC0C0C0, false},
+        Case{"#zzzzzz", true, kDarkCanvas, true}, Case{"#12345", false, kLightCanvas, false}}) {
     EXPECT_EQ(backgroundFromSetting(c.setting, c.darkTheme), c.rgb) << c.setting;
     EXPECT_EQ(isDarkBackground(c.rgb), c.dark) << c.setting;
   }
@@ -83,9 +84,9 @@ TEST(DisplayStyle, Widths) {
     bool lw;
     float width;
   };
-  for (const Case& c : {Case{Entity(wide), true, -0.4f}, Case{Entity(Point{}), false, 3},
-                        Case{heavy, true, 2}, Case{heavy, false, 1}, Case{thin, true, 1},
-                        Case{Entity(Line{}), true, 1}}) {
+  for (const Case& c :
+       {Case{Entity(wide), true, -0.4f}, Case{Entity(Point{}), false, 3}, Case{heavy, true, 2},
+        Case{heavy, false, 1}, Case{thin, true, 1}, Case{Entity(Line{}), true, 1}}) {
     DisplayContext ctx = f.ctx();
     ctx.lwDisplay = c.lw;
     EXPECT_FLOAT_EQ(displayWidth(ctx, c.e), c.width) << c.e.typeName();
@@ -106,7 +107,8 @@ TEST(EntityRender, ASolidHatchIsSixHundredOverlappingStrokes) {
 
 TEST(EntityRender, ScanFillLeavesIslandsEmpty) {
   RenderedEntity out;
-  scanFill({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}, 10, {1, 2, 3, 255}, out);
+  scanFill({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}, 10,
+           {1, 2, 3, 255}, out);
   std::size_t split = 0;
   for (std::size_t i = 0; i < out.segmentCount(); ++i)
     if (out.segs[i * 4 + 1] > 4 && out.segs[i * 4 + 1] < 6) ++split;
@@ -122,7 +124,8 @@ TEST(EntityRender, GradientsAreFortyEightBandsMixedAcrossTheDirection) {
 
   Fixture f;
   Entity e = squareHatch(48);
-  e.edit<Hatch>().gradient = HatchGradient{"LINEAR", Color::rgb(0, 0, 0), Color::rgb(240, 0, 0), 0, {}};
+  e.edit<Hatch>().gradient =
+      HatchGradient{"LINEAR", Color::rgb(0, 0, 0), Color::rgb(240, 0, 0), 0, {}};
   const auto r = renderEntity(f.ctx(), e);
   ASSERT_TRUE(r && r->perSegment());
   std::set<int> reds;

@@ -29,8 +29,10 @@ struct FakeFiles {
 
 TEST(ImageStore, CandidatesInOrderWithoutRepeats) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(imageCandidates("/abs/fotos/a.png", std::string("/proj")), (V{"/abs/fotos/a.png", "/proj/a.png"}));
-  EXPECT_EQ(imageCandidates(" fotos\\a.png ", std::string("/proj")), (V{"/proj/fotos/a.png", "/proj/a.png"}));
+  EXPECT_EQ(imageCandidates("/abs/fotos/a.png", std::string("/proj")),
+            (V{"/abs/fotos/a.png", "/proj/a.png"}));
+  EXPECT_EQ(imageCandidates(" fotos\\a.png ", std::string("/proj")),
+            (V{"/proj/fotos/a.png", "/proj/a.png"}));
   EXPECT_EQ(imageCandidates("a.png", std::string("/proj/")), (V{"/proj/a.png"}));
   EXPECT_EQ(imageCandidates("C:\\planos\\a.png", std::nullopt), (V{"C:\\planos\\a.png"}));
   EXPECT_EQ(imageCandidates("a.png", std::nullopt), V{});

@@ -15,8 +15,8 @@ EntityPtr lineRecord(double x0, double y0, double x1, double y1) {
 
 Entity squareHatch(double x0, double y0, double size) {
   Hatch h;
-  h.loops = std::vector<HatchLoop>{
-      {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}};
+  h.loops =
+      std::vector<HatchLoop>{{{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}};
   return Entity(std::move(h));
 }
 
@@ -30,12 +30,13 @@ TEST(Scene, AddingOneLineToALargeDrawingRepacksOnlyItsCell) {
   doc.load(data);
   RecordingStore store;
   Scene scene(doc, store);
-  EXPECT_EQ(scene.grid().n, 6);  // ceil(sqrt(100000 / 3000))
+  EXPECT_EQ(scene.grid().n, 6);         // ceil(sqrt(100000 / 3000))
   EXPECT_EQ(store.chunks.size(), 24u);  // square cells over a 4,000 × 2,500 drawing
   store.writes.clear();
 
-  const EntityPtr added =
-      doc.transact("Línea", [](Transaction& tx) { return tx.add(Line{{1001, 1001}, {1002, 1003}}); });
+  const EntityPtr added = doc.transact("Línea", [](Transaction& tx) {
+    return tx.add(Line{{1001, 1001}, {1002, 1003}});
+  });
   ASSERT_EQ(store.writes.size(), 1u);
   const auto [group, id] = store.writes[0];
   EXPECT_EQ(group, group::kCells);
@@ -178,7 +179,7 @@ TEST(SpatialIndex, QueriesWithinAndPick) {
   EXPECT_EQ(hits, std::vector<Handle>{x});  // construction lines come with every query
   EXPECT_EQ(index.within(Bounds{-1, -1, 11, 0.2}), std::vector<Handle>{a});
   EXPECT_EQ(index.pick(doc, {5, 0.1}, 0.3), a);
-  EXPECT_EQ(index.pick(doc, {5, 0.25}, 0.3), b);  // equal distance: the later one
+  EXPECT_EQ(index.pick(doc, {5, 0.25}, 0.3), b);   // equal distance: the later one
   EXPECT_EQ(index.pick(doc, {5, 5}, 0.3), hatch);  // inside the hatch, near nothing else
   EXPECT_EQ(index.pick(doc, {50, 50}, 0.3), std::nullopt);
   EXPECT_EQ(index.pick(doc, {5, 0.1}, 0.3, [](const Entity& e) { return !e.is<Line>(); }), hatch);

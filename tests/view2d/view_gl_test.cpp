@@ -154,7 +154,8 @@ TEST_F(ViewTest, ConstructionLinesCrossTheWholeViewAndCulledCellsCostNothing) {
 // the committed PNGs (a small tolerance absorbs rasteriser rounding). Set
 // TESSARO_UPDATE_GOLDENS=1 to write them again.
 void expectGolden(const QImage& image, const std::string& name) {
-  const QString path = QString(TESSARO_SOURCE_DIR "/tests/fixtures/view2d/") + name.c_str() + ".png";
+  const QString path =
+      QString(TESSARO_SOURCE_DIR "/tests/fixtures/view2d/") + name.c_str() + ".png";
   if (std::getenv("TESSARO_UPDATE_GOLDENS")) {
     QDir().mkpath(QString(TESSARO_SOURCE_DIR "/tests/fixtures/view2d"));
     ASSERT_TRUE(image.save(path, "PNG"));
@@ -217,7 +218,8 @@ TEST_F(ViewTest, GoldenSurveyCoordinates) {
   doc_.transact("x", [](Transaction& tx) {
     const double x0 = 440000, y0 = 4474000;
     for (int i = 0; i < 20; ++i)
-      tx.add(Line{{x0 + i * 0.5, y0}, {x0 + i * 0.5 + 0.25, y0 + 3}}, {.color = Color::aci(1 + i % 6)});
+      tx.add(Line{{x0 + i * 0.5, y0}, {x0 + i * 0.5 + 0.25, y0 + 3}},
+             {.color = Color::aci(1 + i % 6)});
     tx.add(Circle{{x0 + 5, y0 + 1.5}, 1.2});
     tx.add(Point{{x0 + 5, y0 + 1.5}});
   });

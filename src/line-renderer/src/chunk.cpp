@@ -43,9 +43,15 @@ namespace {
 Instance instanceOf(const SegmentBatch& batch, std::size_t i, double ox, double oy) {
   const double* s = &batch.segments[i * 4];
   const std::uint8_t* c = &batch.colors[i * 4];
-  return {static_cast<float>(s[0] - ox), static_cast<float>(s[1] - oy),
-          static_cast<float>(s[2] - ox), static_cast<float>(s[3] - oy),
-          c[0], c[1], c[2], c[3], batch.widths[i]};
+  return {static_cast<float>(s[0] - ox),
+          static_cast<float>(s[1] - oy),
+          static_cast<float>(s[2] - ox),
+          static_cast<float>(s[3] - oy),
+          c[0],
+          c[1],
+          c[2],
+          c[3],
+          batch.widths[i]};
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ void renderAnnotation(const DisplayContext& ctx, const Entity& e, RenderedEntity
   for (const Entity& t : d.texts) out.texts.push_back(t);
 }
 
-void renderHatch(const DisplayContext& ctx, const Entity& e, const Hatch& h,
-                 RenderedEntity& out) {
+void renderHatch(const DisplayContext& ctx, const Entity& e, const Hatch& h, RenderedEntity& out) {
   std::vector<layout::PointList> loops;
   for (const HatchLoop& loop : h.loops.get()) loops.push_back(layout::flattenLoop(loop));
   const Rgba c = displayColor(ctx, e);
@@ -121,7 +120,9 @@ void renderHatch(const DisplayContext& ctx, const Entity& e, const Hatch& h,
     }
     for (std::size_t i = 0; i < bands.segmentCount(); ++i) {
       const double* s = &bands.segs[i * 4];
-      const auto back = [&](double x, double y) { return Point2{x * n.x + y * d.x, x * n.y + y * d.y}; };
+      const auto back = [&](double x, double y) {
+        return Point2{x * n.x + y * d.x, x * n.y + y * d.y};
+      };
       const Rgba bc = bands.perSegment() ? Rgba{bands.colors[i * 4], bands.colors[i * 4 + 1],
                                                 bands.colors[i * 4 + 2], bands.colors[i * 4 + 3]}
                                          : bands.rgba;

@@ -11,15 +11,17 @@
 
 namespace tessaro::view2d {
 
-TESSARO_TRANSLATIONS(view2dImages, {
-    {"La imagen no dice qué archivo es.", "The image does not say which file it is."},
-    {"En la versión web solo se ven las imágenes adjuntadas en esta sesión.",
-     "The web version only shows images attached in this session."},
-    {"No se encuentra {path}", "{path} cannot be found"},
-    {" (ni en {folder})", " (nor in {folder})"},
-    {"El formato de {name} no se puede mostrar (use PNG, JPG, BMP, GIF o WEBP).",
-     "The format of {name} cannot be shown (use PNG, JPG, BMP, GIF or WEBP)."},
-});
+TESSARO_TRANSLATIONS(
+    view2dImages,
+    {
+        {"La imagen no dice qué archivo es.", "The image does not say which file it is."},
+        {"En la versión web solo se ven las imágenes adjuntadas en esta sesión.",
+         "The web version only shows images attached in this session."},
+        {"No se encuentra {path}", "{path} cannot be found"},
+        {" (ni en {folder})", " (nor in {folder})"},
+        {"El formato de {name} no se puede mostrar (use PNG, JPG, BMP, GIF o WEBP).",
+         "The format of {name} cannot be shown (use PNG, JPG, BMP, GIF or WEBP)."},
+    });
 
 namespace {
 
@@ -85,7 +87,8 @@ std::vector<std::string> imageCandidates(const std::string& rawPath,
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
 }
@@ -104,14 +107,16 @@ ImageEntry ImageStore::load(const std::string& rawPath) const {
     return entry;
   }
   if (auto it = attached_.find(upper(path)); it != attached_.end()) {
-    if ((entry.picture = decode_(it->second.second))) entry.state = ImageState::Ready;
+    if ((entry.picture = decode_(it->second.second)))
+      entry.state = ImageState::Ready;
     else
       entry.message = t("El formato de {name} no se puede mostrar (use PNG, JPG, BMP, GIF o WEBP).",
                         {{"name", fileName(path)}});
     return entry;
   }
   if (!readFile_) {
-    entry.message = translate("En la versión web solo se ven las imágenes adjuntadas en esta sesión.");
+    entry.message =
+        translate("En la versión web solo se ven las imágenes adjuntadas en esta sesión.");
     return entry;
   }
   bool undecodable = false;
@@ -171,7 +176,8 @@ std::vector<std::string> ImageStore::writeAttached(const std::string& folder) co
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) continue;  // never over an existing file
     std::ofstream out(target, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(item.second.data()), std::streamsize(item.second.size()));
+    out.write(reinterpret_cast<const char*>(item.second.data()),
+              std::streamsize(item.second.size()));
     if (out) written.push_back(target);
   }
   return written;
@@ -185,8 +191,10 @@ std::vector<Point2> imageClipOutline(const Image& img) {
   const double w = img.size.w, h = img.size.h;
   if (img.clip && img.clip->size() == 2) {
     const Point2 a = (*img.clip)[0], b = (*img.clip)[1];
-    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::min(a.y, b.y)},
-            {std::max(a.x, b.x), std::max(a.y, b.y)}, {std::min(a.x, b.x), std::max(a.y, b.y)}};
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)},
+            {std::max(a.x, b.x), std::min(a.y, b.y)},
+            {std::max(a.x, b.x), std::max(a.y, b.y)},
+            {std::min(a.x, b.x), std::max(a.y, b.y)}};
   }
   if (img.clip && img.clip->size() >= 3) return *img.clip;
   return {{-0.5, -0.5}, {w - 0.5, -0.5}, {w - 0.5, h - 0.5}, {-0.5, h - 0.5}};
@@ -199,7 +207,8 @@ std::vector<render::ImageVertex> imageTriangles(const Image& img) {
     for (std::size_t i = 1; i + 1 < part.size(); ++i)
       for (Point2 px : {part[0], part[i], part[i + 1]}) {
         const Point2 w = imagePixelToWorld(img, px);
-        out.push_back({w.x, w.y, float((px.x + 0.5) / img.size.w), float((px.y + 0.5) / img.size.h)});
+        out.push_back(
+            {w.x, w.y, float((px.x + 0.5) / img.size.w), float((px.y + 0.5) / img.size.h)});
       }
   }
   return out;

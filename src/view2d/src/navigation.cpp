@@ -29,7 +29,8 @@ std::optional<std::pair<Point2, Point2>> clipXLine(Point2 p, Point2 d, bool ray,
 }
 
 void ViewNavigator::resize(double cssWidth, double cssHeight) {
-  camera_.resize(int(std::lround(cssWidth * pixelRatio_)), int(std::lround(cssHeight * pixelRatio_)));
+  camera_.resize(int(std::lround(cssWidth * pixelRatio_)),
+                 int(std::lround(cssHeight * pixelRatio_)));
 }
 
 Point2 ViewNavigator::toWorld(double x, double y) const {
@@ -54,7 +55,8 @@ void ViewNavigator::zoomExtents(const Bounds& extents) {
 void ViewNavigator::zoomWindow(Point2 a, Point2 b) {
   if (a.x == b.x || a.y == b.y) return;
   markViewForPrevious();
-  camera_.fit(Bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, 0);
+  camera_.fit(
+      Bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, 0);
 }
 
 bool ViewNavigator::zoomPrevious() {
@@ -77,7 +79,9 @@ void ViewNavigator::wheel(double delta, double x, double y) {
   zoomBy(std::pow(1.0015, -delta), Point2{x, y});
 }
 
-void ViewNavigator::panPx(double dx, double dy) { camera_.pan(dx * pixelRatio_, dy * pixelRatio_); }
+void ViewNavigator::panPx(double dx, double dy) {
+  camera_.pan(dx * pixelRatio_, dy * pixelRatio_);
+}
 
 bool ViewNavigator::middlePress(double timeMs) {
   if (lastMiddle_ && timeMs - *lastMiddle_ <= kDoubleMiddleClickMs) {

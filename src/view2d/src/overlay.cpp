@@ -10,7 +10,8 @@ void OverlayBuilder::line(Point2 a, Point2 b, Rgba rgba, float width) {
 }
 
 void OverlayBuilder::pairs(const std::vector<double>& s, Rgba rgba, float width) {
-  for (std::size_t i = 0; i + 3 < s.size(); i += 4) batch_.add({s[i], s[i + 1]}, {s[i + 2], s[i + 3]}, rgba, width);
+  for (std::size_t i = 0; i + 3 < s.size(); i += 4)
+    batch_.add({s[i], s[i + 1]}, {s[i + 2], s[i + 3]}, rgba, width);
 }
 
 void OverlayBuilder::dashed(Point2 a, Point2 b, Rgba rgba, double dashPx, double gapPx,
@@ -31,7 +32,8 @@ void OverlayBuilder::square(Point2 c, double sizePx, Rgba rgba, bool filled, flo
     batch_.add({c.x - h, c.y}, {c.x + h, c.y}, rgba, float(sizePx));
     return;
   }
-  const Point2 p[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+  const Point2 p[4] = {
+      {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
   for (int i = 0; i < 4; ++i) batch_.add(p[i], p[(i + 1) % 4], rgba, width);
 }
 
@@ -39,7 +41,8 @@ void OverlayBuilder::circle(Point2 c, double radiusPx, Rgba rgba, float width, i
   const double r = radiusPx * px_;
   segments = std::max(3, segments);
   for (int i = 0; i < segments; ++i) {
-    const double a0 = 2 * std::numbers::pi * i / segments, a1 = 2 * std::numbers::pi * (i + 1) / segments;
+    const double a0 = 2 * std::numbers::pi * i / segments,
+                 a1 = 2 * std::numbers::pi * (i + 1) / segments;
     batch_.add({c.x + r * std::cos(a0), c.y + r * std::sin(a0)},
                {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, rgba, width);
   }

@@ -32,10 +32,9 @@ void RenderedEntity::addPolyline(const std::vector<Point2>& pts, Rgba c, float w
 void RenderedEntity::append(const RenderedEntity& other) {
   for (std::size_t i = 0; i < other.segmentCount(); ++i) {
     const double* s = &other.segs[i * 4];
-    const Rgba c = other.perSegment()
-                       ? Rgba{other.colors[i * 4], other.colors[i * 4 + 1], other.colors[i * 4 + 2],
-                              other.colors[i * 4 + 3]}
-                       : other.rgba;
+    const Rgba c = other.perSegment() ? Rgba{other.colors[i * 4], other.colors[i * 4 + 1],
+                                             other.colors[i * 4 + 2], other.colors[i * 4 + 3]}
+                                      : other.rgba;
     add({s[0], s[1]}, {s[2], s[3]}, c, other.perSegment() ? other.widths[i] : other.width);
   }
   texts.insert(texts.end(), other.texts.begin(), other.texts.end());

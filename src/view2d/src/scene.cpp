@@ -72,7 +72,8 @@ void Scene::rebuildAll() {
     grid_.n = std::max(1, int(std::ceil(std::sqrt(double(all.size()) / kEntitiesPerCell))));
     grid_.minX = centres.minX;
     grid_.minY = centres.minY;
-    grid_.cell = std::max({centres.maxX - centres.minX, centres.maxY - centres.minY, 1e-9}) / grid_.n;
+    grid_.cell =
+        std::max({centres.maxX - centres.minX, centres.maxY - centres.minY, 1e-9}) / grid_.n;
   }
   countAtRebuild_ = all.size();
   for (const EntityPtr& e : all) place(*e);
@@ -361,7 +362,9 @@ std::vector<Handle> Scene::xlines() const {
   return doc_.sortByDrawOrder(std::move(out));
 }
 
-std::vector<Handle> Scene::textsIn(const Bounds& box) const { return textIndex_.queryBounded(box); }
+std::vector<Handle> Scene::textsIn(const Bounds& box) const {
+  return textIndex_.queryBounded(box);
+}
 
 std::vector<Handle> Scene::paperTexts(const std::string& layout) const {
   auto it = paperTexts_.find(layout);

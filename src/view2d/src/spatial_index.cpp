@@ -21,8 +21,12 @@ struct SpatialIndex::Tree {
 };
 
 namespace {
-BBox boxOf(const Bounds& b) { return BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY)); }
-bool indexed(const Entity& e) { return !e.is<Raw>(); }
+BBox boxOf(const Bounds& b) {
+  return BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY));
+}
+bool indexed(const Entity& e) {
+  return !e.is<Raw>();
+}
 }  // namespace
 
 SpatialIndex::SpatialIndex() : tree_(std::make_unique<Tree>()) {}
@@ -103,7 +107,9 @@ Bounds SpatialIndex::boundsOf(const Handle& h) const {
   return it == bounds_.end() ? Bounds{} : it->second;
 }
 
-std::size_t SpatialIndex::size() const { return bounds_.size() + unbounded_.size(); }
+std::size_t SpatialIndex::size() const {
+  return bounds_.size() + unbounded_.size();
+}
 
 std::optional<Handle> SpatialIndex::pick(const Drawing& doc, Point2 p, double tolerance,
                                          const std::function<bool(const Entity&)>& filter) const {

@@ -16,9 +16,9 @@ std::string lower(std::string s) {
 // The family of a TrueType font file name.
 std::string familyOfFile(const std::string& stem) {
   static const std::pair<const char*, const char*> known[] = {
-      {"arial", "Arial"},           {"arialbd", "Arial"},         {"arialn", "Arial Narrow"},
-      {"times", "Times New Roman"}, {"cour", "Courier New"},      {"calibri", "Calibri"},
-      {"verdana", "Verdana"},       {"tahoma", "Tahoma"},         {"isocpeur", "ISOCPEUR"},
+      {"arial", "Arial"},           {"arialbd", "Arial"},          {"arialn", "Arial Narrow"},
+      {"times", "Times New Roman"}, {"cour", "Courier New"},       {"calibri", "Calibri"},
+      {"verdana", "Verdana"},       {"tahoma", "Tahoma"},          {"isocpeur", "ISOCPEUR"},
       {"romans", "ISOCPEUR"},       {"dejavusans", "DejaVu Sans"}, {"osifont", "osifont"}};
   const std::string key = lower(stem);
   for (const auto& [file, family] : known)

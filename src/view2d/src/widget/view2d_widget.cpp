@@ -123,30 +123,43 @@ void View2DWidget::panPx(double dx, double dy) {
   changed();
 }
 
-void View2DWidget::markViewForPrevious() { nav().markViewForPrevious(); }
+void View2DWidget::markViewForPrevious() {
+  nav().markViewForPrevious();
+}
 
-Point2 View2DWidget::toWorld(QPointF css) const { return nav().toWorld(css.x(), css.y()); }
+Point2 View2DWidget::toWorld(QPointF css) const {
+  return nav().toWorld(css.x(), css.y());
+}
 
 QPointF View2DWidget::toScreen(Point2 p) const {
   const Point2 s = nav().toScreen(p);
   return {s.x, s.y};
 }
 
-double View2DWidget::pxToWorld() const { return nav().pxToWorld(); }
+double View2DWidget::pxToWorld() const {
+  return nav().pxToWorld();
+}
 
-Bounds View2DWidget::visibleBBox() const { return nav().camera().viewBBox(); }
+Bounds View2DWidget::visibleBBox() const {
+  return nav().camera().viewBBox();
+}
 
-Scene* View2DWidget::scene() { return frame_ ? &frame_->scene() : nullptr; }
+Scene* View2DWidget::scene() {
+  return frame_ ? &frame_->scene() : nullptr;
+}
 
-const SpatialIndex* View2DWidget::index() { return frame_ ? &frame_->scene().index() : nullptr; }
+const SpatialIndex* View2DWidget::index() {
+  return frame_ ? &frame_->scene().index() : nullptr;
+}
 
 void View2DWidget::initializeGL() {
   glReady_ = true;
   QOpenGLContext* ctx = context();
   const QSurfaceFormat f = ctx ? ctx->format() : QSurfaceFormat();
-  const bool enough = ctx && (ctx->isOpenGLES() ? f.majorVersion() >= 3
-                                                : (f.majorVersion() > 3 ||
-                                                   (f.majorVersion() == 3 && f.minorVersion() >= 3)));
+  const bool enough =
+      ctx && (ctx->isOpenGLES()
+                  ? f.majorVersion() >= 3
+                  : (f.majorVersion() > 3 || (f.majorVersion() == 3 && f.minorVersion() >= 3)));
   if (!enough) {
     failure_ = noGpuMessage();
     return;
@@ -195,7 +208,8 @@ void View2DWidget::mousePressEvent(QMouseEvent* e) {
     panFrom_ = e->position();
     return;
   }
-  if (input_) input_->pointerPressed(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
+  if (input_)
+    input_->pointerPressed(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
 }
 
 void View2DWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -204,7 +218,8 @@ void View2DWidget::mouseMoveEvent(QMouseEvent* e) {
     panFrom_ = e->position();
     panPx(d.x(), d.y());
   }
-  if (input_) input_->pointerMoved(pointerEvent(e->position(), Qt::NoButton, e->buttons(), e->modifiers()));
+  if (input_)
+    input_->pointerMoved(pointerEvent(e->position(), Qt::NoButton, e->buttons(), e->modifiers()));
 }
 
 void View2DWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -212,7 +227,8 @@ void View2DWidget::mouseReleaseEvent(QMouseEvent* e) {
     panFrom_.reset();
     return;
   }
-  if (input_) input_->pointerReleased(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
+  if (input_)
+    input_->pointerReleased(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
 }
 
 void View2DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -221,12 +237,14 @@ void View2DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     return;
   }
   if (input_)
-    input_->pointerDoubleClicked(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
+    input_->pointerDoubleClicked(
+        pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
 }
 
 void View2DWidget::wheelEvent(QWheelEvent* e) {
   const double delta = -e->angleDelta().y();  // positive = away from the user = zoom in
-  if (input_ && input_->wheelTurned(pointerEvent(e->position(), Qt::NoButton, e->buttons(), e->modifiers()), delta))
+  if (input_ && input_->wheelTurned(
+                    pointerEvent(e->position(), Qt::NoButton, e->buttons(), e->modifiers()), delta))
     return;
   nav().wheel(delta, e->position().x(), e->position().y());
   changed();

@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "tessaro/base/i18n.h"
@@ -19,7 +19,9 @@ TESSARO_TRANSLATIONS(view2dFrame, {
                                        "This computer does not support WebGL2."},
                                   });
 
-std::string noGpuMessage() { return translate("Este equipo no admite WebGL2."); }
+std::string noGpuMessage() {
+  return translate("Este equipo no admite WebGL2.");
+}
 
 namespace {
 
@@ -36,7 +38,9 @@ QFont fontFor(const std::vector<std::string>& families, bool bold, bool italic) 
   return font;
 }
 
-QColor qcolor(Rgba c) { return QColor(c[0], c[1], c[2], c[3]); }
+QColor qcolor(Rgba c) {
+  return QColor(c[0], c[1], c[2], c[3]);
+}
 
 void paintSingleLine(QPainter& p, const Entity& e, const TextFields& f, Rgba rgba,
                      const render::Camera& cam, const Drawing& doc) {
@@ -73,8 +77,9 @@ void paintMText(QPainter& p, const MText& mt, Rgba rgba, bool dark, const render
                                  run.format.italic);
       const QString text = QString::fromStdString(run.text);
       const double advance = QFontMetricsF(font).horizontalAdvance(text) * k;
-      const QColor color =
-          run.format.aci ? qcolor(rgbaOf(colorToRgb(Color::aci(*run.format.aci), dark))) : qcolor(rgba);
+      const QColor color = run.format.aci
+                               ? qcolor(rgbaOf(colorToRgb(Color::aci(*run.format.aci), dark)))
+                               : qcolor(rgba);
       p.save();
       p.translate(x, 0);
       p.scale(k, k);
@@ -83,8 +88,10 @@ void paintMText(QPainter& p, const MText& mt, Rgba rgba, bool dark, const render
       p.drawText(QPointF(0, 0), text);
       p.restore();
       const double thick = std::max(1.0, 0.07 * hPx);
-      if (run.format.underline) p.fillRect(QRectF(x, 0.18 * hPx - thick / 2, advance, thick), color);
-      if (run.format.overline) p.fillRect(QRectF(x, -1.18 * hPx - thick / 2, advance, thick), color);
+      if (run.format.underline)
+        p.fillRect(QRectF(x, 0.18 * hPx - thick / 2, advance, thick), color);
+      if (run.format.overline)
+        p.fillRect(QRectF(x, -1.18 * hPx - thick / 2, advance, thick), color);
       x += advance;
     }
     p.restore();
@@ -102,18 +109,22 @@ render::ImageSourcePtr decodeImage(const std::vector<std::uint8_t>& bytes) {
   out->height = img.height();
   out->rgba.resize(std::size_t(img.width()) * std::size_t(img.height()) * 4);
   for (int y = 0; y < img.height(); ++y)
-    std::memcpy(out->rgba.data() + std::size_t(y) * std::size_t(img.width()) * 4, img.constScanLine(y),
-                std::size_t(img.width()) * 4);
+    std::memcpy(out->rgba.data() + std::size_t(y) * std::size_t(img.width()) * 4,
+                img.constScanLine(y), std::size_t(img.width()) * 4);
   return out;
 }
 
 ViewFrame::ViewFrame(Drawing& doc, DisplayContext style)
-    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()), images_(decodeImage, readWholeFile) {
+    : doc_(doc),
+      renderer_(std::make_unique<render::LineRenderer>()),
+      images_(decodeImage, readWholeFile) {
   scene_ = std::make_unique<Scene>(doc, *renderer_, style);
 }
 
 ViewFrame::ViewFrame(const Drawing& doc, DisplayContext style, Scene::Static)
-    : doc_(doc), renderer_(std::make_unique<render::LineRenderer>()), images_(decodeImage, readWholeFile) {
+    : doc_(doc),
+      renderer_(std::make_unique<render::LineRenderer>()),
+      images_(decodeImage, readWholeFile) {
   scene_ = std::make_unique<Scene>(doc, *renderer_, style, Scene::Static{});
 }
 
@@ -122,7 +133,9 @@ ViewFrame::~ViewFrame() {
   renderer_.reset();
 }
 
-void ViewFrame::zoomExtents() { nav_.zoomExtents(scene_->extents()); }
+void ViewFrame::zoomExtents() {
+  nav_.zoomExtents(scene_->extents());
+}
 
 void ViewFrame::drawImages() {
   const render::Camera& cam = nav_.camera();

@@ -29,8 +29,8 @@ bool isDarkBackground(std::uint32_t rgb);
 struct DisplayContext {
   const Drawing* doc = nullptr;
   std::uint32_t background = kDarkCanvas;
-  bool paper = false;      // paper space counts as light, locked layers fade towards white
-  bool lwDisplay = true;   // lineweights shown
+  bool paper = false;     // paper space counts as light, locked layers fade towards white
+  bool lwDisplay = true;  // lineweights shown
   const std::map<Handle, std::string>* definition = nullptr;  // "under" / "over"
 
   bool dark() const { return !paper && isDarkBackground(background); }
