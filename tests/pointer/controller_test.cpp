@@ -289,12 +289,33 @@ TEST_F(PointerTest, EscapeDeleteAndGroupKeys) {
   EXPECT_FALSE(engine.state().command);
 }
 
+TEST_F(PointerTest, DoubleClickNamesTheEntityToEdit) {
+  const Handle h = add(Line{{0, 0}, {10, 0}});
+  std::vector<std::optional<Handle>> seen;
+  pointer.onDoubleClick = [&](std::optional<Handle> e, Point2) { seen.push_back(e); };
+  const Point2 on = screen({3, 0.2}), off = screen({3, 20});
+  pointer.doubleClick(on.x, on.y);
+  pointer.doubleClick(off.x, off.y);
+  EXPECT_EQ(seen, (std::vector<std::optional<Handle>>{h, std::nullopt}));
+  EXPECT_FALSE(pointer.state().windowStart);
+}
+
 TEST_F(PointerTest, RightButtonIsEnterAndEntityRequestsPick) {
   engine.run("PT");
   const Point2 s = screen({1, 1});
   pointer.press(Button::Right, s.x, s.y);
   EXPECT_FALSE(engine.state().command);
   EXPECT_TRUE(points.empty());
+
+  const Handle h = add(Line{{0, 0}, {10, 0}});
+  std::optional<Handle> picked;
+  engine.registerCommand(CommandDef{"ENT", "ENT", [&](CommandContext& ctx) -> Task<void> {
+                                      auto e = co_await ctx.getEntity("Designe un objeto:");
+                                      if (e.hasValue()) picked = e.value().handle;
+                                    }});
+  engine.run("ENT");
+  clickAt({4, 0.3});
+  EXPECT_EQ(picked, h);
 }
 
 }  // namespace

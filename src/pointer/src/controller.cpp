@@ -321,6 +321,17 @@ void PointerController::release(Button button, double sx, double sy, Modifiers m
     finishWindow(state_.raw, mods);
 }
 
+void PointerController::doubleClick(double sx, double sy, Modifiers mods) {
+  move(sx, sy, mods);
+  if (!noCommand() || !onDoubleClick) return;
+  // The first click of the pair may have started a window.
+  state_.windowStart.reset();
+  std::optional<Handle> target = state_.hover;
+  if (target)
+    if (auto e = doc_.entity(*target); !e || e->is<Viewport>()) target.reset();
+  onDoubleClick(target, state_.raw);
+}
+
 void PointerController::finishWindow(Point2 end, Modifiers mods) {
   const Point2 start = state_.windowStart->world;
   state_.windowStart.reset();

@@ -112,6 +112,11 @@ void ViewPointer::pointerReleased(const view2d::ViewPointerEvent& e) {
   changed();
 }
 
+void ViewPointer::pointerDoubleClicked(const view2d::ViewPointerEvent& e) {
+  if (e.button == Qt::LeftButton) controller_->doubleClick(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
+  changed();
+}
+
 void ViewPointer::pointerLeft() { view_.invalidate(); }
 
 bool ViewPointer::eventFilter(QObject* watched, QEvent* event) {

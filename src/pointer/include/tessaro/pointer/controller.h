@@ -93,12 +93,16 @@ class PointerController {
   std::function<void(const PointerSettings&)> onSettingsChanged;
   // Runs grip editing; the default starts the stretch command on the engine.
   std::function<void(const Grip&, const std::vector<Handle>& selection)> onGrip;
+  // Double click with no command running: the entity to edit, or none on empty space (a
+  // VIEWPORT counts as empty space), and the world point.
+  std::function<void(std::optional<Handle>, Point2 world)> onDoubleClick;
   // Middle button drags: screen pixels moved since the last call.
   std::function<void(double dx, double dy)> onPan;
 
   void move(double sx, double sy, Modifiers mods = {});
   void press(Button button, double sx, double sy, Modifiers mods = {});
   void release(Button button, double sx, double sy, Modifiers mods = {});
+  void doubleClick(double sx, double sy, Modifiers mods = {});
   // True when the key was handled.
   bool key(Key key, Modifiers mods = {});
   // Text typed at the command line before it goes to the engine: true when it was a one-shot

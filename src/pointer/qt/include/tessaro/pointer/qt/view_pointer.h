@@ -24,6 +24,7 @@ class ViewPointer : public QObject, public view2d::ViewInputHandler {
   void pointerPressed(const view2d::ViewPointerEvent& e) override;
   void pointerMoved(const view2d::ViewPointerEvent& e) override;
   void pointerReleased(const view2d::ViewPointerEvent& e) override;
+  void pointerDoubleClicked(const view2d::ViewPointerEvent& e) override;
   void pointerLeft() override;
 
  protected:
