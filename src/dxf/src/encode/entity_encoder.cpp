@@ -5,6 +5,7 @@
 #include "encode/entity_common.h"
 #include "encode/entity_parts.h"
 #include "encode/pieces.h"
+#include "tessaro/geom/ocs.h"
 #include "tessaro/geom/vec.h"
 
 #include "tessaro/geom/layout/text_box.h"
@@ -186,7 +187,7 @@ void writeSolidPart(EncodeContext& ctx, const std::string& handle, std::string_v
     w.w(20 + i, pts[i].y);
     if (r2000 || elevation != 0) w.w(30 + i, elevation);
   }
-  if (ocs && !(ocs->normal.x == 0 && ocs->normal.y == 0))
+  if (ocs && !geom::isWorldNormal(ocs->normal))
     w.point(210, ocs->normal.x, ocs->normal.y, ocs->normal.z);
 }
 
