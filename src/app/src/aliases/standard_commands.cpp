@@ -1,6 +1,8 @@
 #include "tessaro/app/standard_commands.h"
 
 #include "tessaro/app/alias_profiles.h"
+#include "tessaro/commands/draw_commands.h"
+#include "tessaro/commands/undo_commands.h"
 
 namespace tessaro {
 
@@ -9,7 +11,7 @@ namespace {
 // The feature modules' command sets, in registration order. A module with commands adds
 // its set here, e.g. `drawCommands`.
 std::vector<CommandSet> builtInSets() {
-  return {};
+  return {drawCommands, undoCommands};
 }
 
 std::vector<CommandSet>& sets() {
