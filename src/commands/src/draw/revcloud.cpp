@@ -6,6 +6,7 @@
 #include "draw/draw_support.h"
 #include "tessaro/commands/curve_pieces.h"
 #include "tessaro/commands/draw_commands.h"
+#include "tessaro/geom/angle.h"
 #include "tessaro/geom/display.h"
 #include "tessaro/geom/layout/polygon_clip.h"
 
@@ -37,7 +38,8 @@ TESSARO_KEYWORDS(drawRevcloud, {
 
 namespace {
 
-constexpr double kArcBulge = -0.7002075382097097;  // -tan(110° / 4)
+// Each arc spans 110°, bulging outwards of the clockwise outline.
+const double kArcBulge = -std::tan(110.0 * geom::kPi / 180 / 4);
 
 LwPolyline cloudOf(std::vector<Point2> path, bool closed, std::optional<double> arcLength) {
   if (closed && path.size() > 2) {
