@@ -1,4 +1,5 @@
 // The editable-property catalogue and the record-level operations.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,6 @@ using namespace tessaro;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double num(const Entity& e, std::string_view key) {
   auto v = propertyValue(e, key);
@@ -114,9 +114,9 @@ TEST(Properties, ValuesAfterSets) {
   // A full-turn ARC.
   Entity arc(Arc{{0, 0}, 2, 1, 1});
   EXPECT_DOUBLE_EQ(num(arc, "sweep"), 360);
-  EXPECT_DOUBLE_EQ(num(arc, "len"), 4 * kPi);
+  EXPECT_DOUBLE_EQ(num(arc, "len"), 4 * std::numbers::pi);
   auto arc2 = applyProperty(arc, "end", -90.0);
-  EXPECT_NEAR(arc2->get<Arc>().end, 1.5 * kPi, 1e-12);
+  EXPECT_NEAR(arc2->get<Arc>().end, 1.5 * std::numbers::pi, 1e-12);
 
   // Ellipse major radius keeps the minor radius.
   Ellipse el;
@@ -131,8 +131,8 @@ TEST(Properties, ValuesAfterSets) {
   LwPolyline p;
   p.vertices = {{0, 0, 1}, {2, 0, 1}};
   p.closed = true;
-  EXPECT_NEAR(num(Entity(p), "len"), 2 * kPi, 1e-12);
-  EXPECT_NEAR(num(Entity(p), "area"), kPi, 1e-12);
+  EXPECT_NEAR(num(Entity(p), "len"), 2 * std::numbers::pi, 1e-12);
+  EXPECT_NEAR(num(Entity(p), "area"), std::numbers::pi, 1e-12);
   p.closed = false;
   EXPECT_EQ(num(Entity(p), "area"), 0);
 

@@ -1,4 +1,5 @@
 // Colours, lineweights, units and the texts of numbers, lengths, angles, areas and scales.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +12,8 @@
 using namespace tessaro;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 double deg(double d) {
-  return d * kPi / 180;
+  return d * std::numbers::pi / 180;
 }
 }  // namespace
 

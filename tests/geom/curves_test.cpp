@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
 #include "oracle.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
@@ -9,10 +10,7 @@
 namespace tessaro::geom {
 namespace {
 
-void expectNear(Point2 p, Point2 q, double tol = 1e-9) {
-  EXPECT_NEAR(p.x, q.x, tol);
-  EXPECT_NEAR(p.y, q.y, tol);
-}
+using test::expectNear;
 
 TEST(Bulge, ArcsMatchOracle) {
   const auto cases = test::oracleCases("bulge");

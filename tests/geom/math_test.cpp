@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
 #include "oracle.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/matrix2d.h"
@@ -10,15 +11,7 @@
 namespace tessaro::geom {
 namespace {
 
-void expectNear(Point2 p, Point2 q, double tol = 1e-9) {
-  EXPECT_NEAR(p.x, q.x, tol);
-  EXPECT_NEAR(p.y, q.y, tol);
-}
-void expectNear(Point3 p, Point3 q, double tol = 1e-9) {
-  EXPECT_NEAR(p.x, q.x, tol);
-  EXPECT_NEAR(p.y, q.y, tol);
-  EXPECT_NEAR(p.z, q.z, tol);
-}
+using test::expectNear;
 
 TEST(Vectors, UnitOfZeroStaysZeroAndRotateAboutPoint) {
   EXPECT_EQ(unit(Point2{0, 0}), (Point2{0, 0}));

@@ -1,5 +1,6 @@
 #include "tessaro/core/properties.h"
 
+#include <numbers>
 #include <array>
 #include <cmath>
 #include <type_traits>
@@ -95,14 +96,13 @@ TESSARO_TRANSLATIONS(coreProperties, {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 
 double toDeg(double r) {
-  return r * 180.0 / kPi;
+  return r * 180.0 / std::numbers::pi;
 }
 double toRad(double d) {
-  return d * kPi / 180.0;
+  return d * std::numbers::pi / 180.0;
 }
 
 double normalizeAngle(double a) {
@@ -210,7 +210,7 @@ double dimensionValue(const Dimension& d) {
       const double a1 = std::atan2(d.p1.y - c.y, d.p1.x - c.x);
       const double a2 = std::atan2(d.p2.y - c.y, d.p2.x - c.x);
       double s = normalizeAngle(a2 - a1);
-      if (s > kPi) s = kTwoPi - s;
+      if (s > std::numbers::pi) s = kTwoPi - s;
       return toDeg(s);
     }
     case DimensionKind::Ordinate: {
@@ -379,7 +379,7 @@ std::vector<PropertyDef> buildCircle() {
   v.push_back(num<Circle>("per", "Circunferencia", PropertyKind::Length,
                           [](const Circle& c) { return kTwoPi * c.r; }));
   v.push_back(num<Circle>("area", "Área", PropertyKind::Area,
-                          [](const Circle& c) { return kPi * c.r * c.r; }));
+                          [](const Circle& c) { return std::numbers::pi * c.r * c.r; }));
   return v;
 }
 

@@ -1,5 +1,6 @@
 #include "tessaro/core/units.h"
 
+#include <numbers>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,6 @@ TESSARO_TRANSLATIONS(coreUnits, {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 const double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
@@ -157,7 +157,7 @@ std::string angleText(double radians, const Header& header) {
 }
 
 std::string angleText(double radians, int aunits, int auprec) {
-  double deg = std::fmod(radians * 180.0 / kPi, 360.0);
+  double deg = std::fmod(radians * 180.0 / std::numbers::pi, 360.0);
   if (deg < 0) deg += 360.0;
   if (deg >= 360.0) deg = 0;
   if (aunits != 1) return fixedText(deg, auprec) + "°";

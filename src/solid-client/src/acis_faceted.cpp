@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 
+#include "vec3.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/solid-client/acis.h"
 
@@ -23,20 +24,7 @@ TESSARO_TRANSLATIONS(acisFaceted,
 
 namespace {
 
-using V = std::array<double, 3>;
-
-V sub(const V& a, const V& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(const V& a, const V& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-V cross(const V& a, const V& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double len(const V& a) {
-  return std::sqrt(dot(a, a));
-}
+using namespace acis;
 
 std::string satNumber(double v) {
   if (std::abs(v) < 1e-15) return "0";

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "vec3.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/solid-client/acis.h"
 
@@ -47,26 +48,7 @@ TESSARO_TRANSLATIONS(
 namespace {
 
 using Kind = AcisToken::Kind;
-using V = std::array<double, 3>;
-
-V sub(const V& a, const V& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-V plus(const V& a, const V& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-}
-V mul(const V& a, double s) {
-  return {a[0] * s, a[1] * s, a[2] * s};
-}
-double dot(const V& a, const V& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-V cross(const V& a, const V& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double len(const V& a) {
-  return std::sqrt(dot(a, a));
-}
+using namespace acis;
 
 // Numbers with 16 significant digits, always with a decimal point.
 std::string stepNumber(double v) {
