@@ -8,6 +8,7 @@
 // and read instead. Prints MB/s (decoding and reading, best of 5), bytes of heap per entity
 // held by the result, and ezdxf's time when /usr/bin/python3 has ezdxf.
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,11 +91,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double mb = static_cast<double>(bytes.size()) / 1e6;
-  double best = 1e30;
+  // Wall time and this thread's processor time (steadier on a busy machine).
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  };
+  double best = 1e30, bestCpu = 1e30;
   size_t entities = 0;
   for (int round = 0; round < 5; ++round) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpuNow();
     tessaro::DxfReadResult r = tessaro::readDxfBytes(bytes);
+    bestCpu = std::min(bestCpu, cpuNow() - c0);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, s);
     entities = r.entities.size();
@@ -109,7 +118,8 @@ int main(int argc, char** argv) {
     entities = r.entities.size();
   }
   std::printf("file %s: %.1f MB, %zu entities\n", path.c_str(), mb, entities);
-  std::printf("read: %.3f s, %.0f MB/s, %.0f bytes of heap per entity\n", best, mb / best,
+  std::printf("read: %.3f s, %.0f MB/s (processor time %.3f s, %.0f MB/s), %.0f bytes of heap per entity\n",
+              best, mb / best, bestCpu, mb / bestCpu,
               entities ? static_cast<double>(held) / static_cast<double>(entities) : 0.0);
 
   if (std::getenv("TESSARO_BENCH_NO_EZDXF")) return 0;

@@ -156,6 +156,12 @@ TEST(ReadEntities, HatchEdges) {
   EXPECT_EQ(loops[0][0].bulge, 0.5);
 }
 
+TEST(ReadEntities, HatchSplineEdgeWithTooFewControlPointsUsesThem) {
+  // Degree 3 over 2 control points is no curve: the control points stand in (without the last).
+  const std::vector<Point2> pts = hatchSplinePoints(3, {0, 0, 0, 0, 1, 1}, {{0, 0}, {1, 1}}, {});
+  EXPECT_EQ(pts, (std::vector<Point2>{{0, 0}}));
+}
+
 TEST(ReadEntities, HatchWithAbsurdCountsStopsAtItsPairs) {
   Entity h = only(hatchWith({{91, "1000000000"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "99999999999"},
                              {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}}));

@@ -46,6 +46,7 @@ DxfDecoded preserved(const DxfObject& obj, std::string key, std::vector<RawPairs
 
 DxfDecoded decodeDxfEntity(const DxfObject& o, DxfPairStream& stream,
                            const DxfDecodeContext& ctx) {
+  const DxfPairIndex index(o.pairs);
   const std::string& t = o.type;
   switch (t.empty() ? '\0' : t[0]) {
     case 'L':

@@ -11,7 +11,9 @@ std::vector<Point2> hatchSplinePoints(int degree, const std::vector<double>& kno
                                       const std::vector<double>& weights) {
   const size_t n = ctrl.size();
   std::vector<Point2> out;
-  bool usable = degree >= 1 && n >= 2 && knots.size() >= n + static_cast<size_t>(degree) + 1;
+  // A curve of degree p needs more than p control points.
+  bool usable = degree >= 1 && n >= 2 && n > static_cast<size_t>(degree) &&
+                knots.size() >= n + static_cast<size_t>(degree) + 1;
   if (usable) {
     for (size_t i = 0; i < n + static_cast<size_t>(degree) + 1; ++i) {
       if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) usable = false;

@@ -1,5 +1,9 @@
 #include <cmath>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "tessaro/base/i18n.h"
 #include "tessaro/core/document_error.h"
@@ -141,7 +145,50 @@ void DxfPairStream::nextObject(DxfObject& out) {
   }
 }
 
+namespace {
+
+constexpr int kIndexedCodes = 1072;
+
+struct PairIndex {
+  const DxfPairRef* data = nullptr;
+  size_t size = 0;
+  std::uint32_t generation = 0;
+  std::uint32_t stamp[kIndexedCodes] = {};
+  std::uint16_t first[kIndexedCodes] = {};
+};
+
+thread_local PairIndex index;
+
+}  // namespace
+
+DxfPairIndex::DxfPairIndex(DxfPairs pairs) {
+  if (pairs.size() >= 65535) return;
+  PairIndex& x = index;
+  if (++x.generation == 0) {  // wrapped: forget every old stamp
+    std::fill(std::begin(x.stamp), std::end(x.stamp), 0u);
+    x.generation = 1;
+  }
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const int c = pairs[i].code;
+    if (c >= 0 && c < kIndexedCodes && x.stamp[c] != x.generation) {
+      x.stamp[c] = x.generation;
+      x.first[c] = static_cast<std::uint16_t>(i);
+    }
+  }
+  x.data = pairs.data();
+  x.size = pairs.size();
+}
+
+DxfPairIndex::~DxfPairIndex() {
+  index.data = nullptr;
+  index.size = 0;
+}
+
 const DxfPairRef* findPair(DxfPairs pairs, int code) {
+  const PairIndex& x = index;
+  if (pairs.data() == x.data && pairs.size() == x.size && x.data && code >= 0 && code < kIndexedCodes) {
+    return x.stamp[code] == x.generation ? &pairs[x.first[code]] : nullptr;
+  }
   for (const DxfPairRef& p : pairs) {
     if (p.code == code) return &p;
   }
@@ -192,8 +239,15 @@ inline bool fastReal(std::string_view s, double& out) {
 
 double valueNumber(std::string_view s, double def) {
   double v;
-  if (fastReal(s, v)) return v;
-  return parseDxfReal(s).value_or(def);
+  if (s.size() <= 17 && fastReal(s, v)) return v;
+  // Longer texts: blanks and a leading "+" aside, the whole text must be the number.
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  if (b < e && s[b] == '+') ++b;
+  const auto r = std::from_chars(s.data() + b, s.data() + e, v);
+  if (r.ec != std::errc() || r.ptr != s.data() + e || !std::isfinite(v)) return def;
+  return v;
 }
 
 double pairNumber(DxfPairs pairs, int code, double def) {

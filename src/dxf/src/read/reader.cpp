@@ -329,7 +329,9 @@ void addReferencedBlockCounts(State& st) {
     if (it == byName.end() || !seen.insert(it->second).second) return;
     for (const Entity& c : st.blocks[it->second].entities) visit(c, depth + 1);
   };
-  for (const EntityPtr& e : st.entities) visit(*e, 1);
+  for (const EntityPtr& e : st.entities) {
+    if (e->is<Insert>()) visit(*e, 1);
+  }
   for (size_t i : seen) {
     for (const auto& [k, n] : st.blocks[i].unsupported) st.r.unsupported[k] += n;
     for (const auto& [k, n] : st.blocks[i].preserved) st.r.preserved[k] += n;
@@ -387,6 +389,7 @@ int total(const std::map<std::string, int>& m) {
 }
 
 void run(State& st) {
+  st.entities.reserve(st.text.size() / 256);
   prescanImages(st);
   while (!st.stream.done() && !st.eof) {
     const DxfPairRef& p = st.stream.peek();

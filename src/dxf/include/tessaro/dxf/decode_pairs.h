@@ -64,6 +64,16 @@ class DxfPairStream {
   DxfPairRef current_;
 };
 
+// While one of these lives, lookups in exactly `pairs` (the object being decoded) use an
+// index of the first pair of each code instead of a scan. One per thread at a time.
+class DxfPairIndex {
+ public:
+  explicit DxfPairIndex(DxfPairs pairs);
+  ~DxfPairIndex();
+  DxfPairIndex(const DxfPairIndex&) = delete;
+  DxfPairIndex& operator=(const DxfPairIndex&) = delete;
+};
+
 // Value access inside one object: always the FIRST pair with the wanted code.
 const DxfPairRef* findPair(DxfPairs pairs, int code);
 inline bool hasCode(DxfPairs pairs, int code) { return findPair(pairs, code) != nullptr; }
