@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tessaro/dxf/reader.h"
 #include "tessaro/view2d/snapshot.h"
 #include "tessaro/view2d/view_frame.h"
 
@@ -226,6 +227,27 @@ TEST_F(ViewTest, GoldenSurveyCoordinates) {
   auto image = renderSnapshot(doc_, {.maxWidth = 256});
   ASSERT_TRUE(image);
   expectGolden(*image, "survey");
+}
+
+// Drawings written by other programs, read with the program's reader.
+TEST_F(ViewTest, GoldenFixtureDrawings) {
+  struct Case {
+    const char* file;
+    const char* golden;
+  };
+  for (const Case& c :
+       {Case{"librecad/dim_sample.dxf", "dim_sample"},
+        Case{"gdal/leader-mleader.dxf", "leader_mleader"}, Case{"gdal/wipeout.dxf", "wipeout"},
+        Case{"gdal/hatch_pattern_generated_by_gdal.dxf", "hatch_pattern"},
+        Case{"freecad-library/inkscape_keychain.dxf", "keychain"}}) {
+    Drawing doc;
+    const auto log = openDxfFile(doc, std::string(TESSARO_FIXTURES_DIR "/dxf/") + c.file);
+    ASSERT_FALSE(log.empty());
+    ASSERT_GT(doc.entityCount(), 0u) << log.front();
+    auto image = renderSnapshot(doc, {.maxWidth = 320});
+    ASSERT_TRUE(image) << c.file;
+    expectGolden(*image, c.golden);
+  }
 }
 
 TEST_F(ViewTest, PicturesAreDrawnUprightWithTheirFade) {
