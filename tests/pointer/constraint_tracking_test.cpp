@@ -12,8 +12,11 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 TEST(Ortho, KeepsTheLargerOffset) {
-  const std::vector<std::pair<Point2, Point2>> cases = {
-      {{10, 3}, {10, 0}}, {{3, 10}, {0, 10}}, {{-10, 3}, {-10, 0}}, {{3, -10}, {0, -10}}, {{0, 0}, {0, 0}}};
+  const std::vector<std::pair<Point2, Point2>> cases = {{{10, 3}, {10, 0}},
+                                                        {{3, 10}, {0, 10}},
+                                                        {{-10, 3}, {-10, 0}},
+                                                        {{3, -10}, {0, -10}},
+                                                        {{0, 0}, {0, 0}}};
   for (const auto& [cursor, want] : cases) EXPECT_EQ(orthoPoint({0, 0}, cursor), want);
   EXPECT_EQ(orthoPoint({5, 5}, {15, 8}), (Point2{15, 5}));
 }

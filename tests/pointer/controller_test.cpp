@@ -238,23 +238,45 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
   };
   const LwPolyline pl{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0};
   const std::vector<Case> cases = {
-      {"line end", Entity(Line{{0, 0}, {10, 0}}), 2, {12, 5},
-       [](const Entity& e) { EXPECT_EQ(e.get<Line>().b, (Point2{12, 5})); }},
-      {"circle quadrant", Entity(Circle{{0, 0}, 5}), 1, {8, 0},
+      {"line end",
+       Entity(Line{{0, 0}, {10, 0}}),
+       2,
+       {12, 5},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<Line>().b, (Point2{12, 5}));
+       }},
+      {"circle quadrant",
+       Entity(Circle{{0, 0}, 5}),
+       1,
+       {8, 0},
        [](const Entity& e) { EXPECT_DOUBLE_EQ(e.get<Circle>().r, 8); }},
-      {"polyline vertex", Entity(pl), 2, {12, 12},
-       [](const Entity& e) { EXPECT_EQ(e.get<LwPolyline>().vertices[2], (BulgePoint{12, 12, 0})); }},
-      {"polyline midpoint", Entity(pl), 4, {12, 5},
+      {"polyline vertex",
+       Entity(pl),
+       2,
+       {12, 12},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<LwPolyline>().vertices[2], (BulgePoint{12, 12, 0}));
+       }},
+      {"polyline midpoint",
+       Entity(pl),
+       4,
+       {12, 5},
        [](const Entity& e) {
          EXPECT_EQ(e.get<LwPolyline>().vertices[1], (BulgePoint{12, 0, 0}));
          EXPECT_EQ(e.get<LwPolyline>().vertices[2], (BulgePoint{12, 10, 0}));
        }},
-      {"insert point", Entity(ins), 0, {7, -3},
-       [](const Entity& e) { EXPECT_EQ(e.get<Insert>().p, (Point2{7, -3})); }},
+      {"insert point",
+       Entity(ins),
+       0,
+       {7, -3},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<Insert>().p, (Point2{7, -3}));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Handle h = doc.transact("añadir", [&](Transaction& tx) { return tx.add(c.entity); })->handle;
+    const Handle h =
+        doc.transact("añadir", [&](Transaction& tx) { return tx.add(c.entity); })->handle;
     const EntityPtr before = doc.entity(h);
     engine.setSelection({h});
     const Grip g = gripsOf(*before)[std::size_t(c.grip)];

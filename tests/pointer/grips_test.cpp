@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool near(Point2 a, Point2 b, double tol = 1e-9) { return std::hypot(a.x - b.x, a.y - b.y) < tol; }
+bool near(Point2 a, Point2 b, double tol = 1e-9) {
+  return std::hypot(a.x - b.x, a.y - b.y) < tol;
+}
 
 std::vector<Point2> gripPoints(const Entity& e) {
   std::vector<Point2> out;
@@ -19,7 +21,8 @@ std::vector<Point2> gripPoints(const Entity& e) {
 }
 
 TEST(Grips, ListsByEntityType) {
-  EXPECT_EQ(gripPoints(Entity(Line{{0, 0}, {10, 0}})), (std::vector<Point2>{{0, 0}, {5, 0}, {10, 0}}));
+  EXPECT_EQ(gripPoints(Entity(Line{{0, 0}, {10, 0}})),
+            (std::vector<Point2>{{0, 0}, {5, 0}, {10, 0}}));
   const auto circle = gripPoints(Entity(Circle{{0, 0}, 2}));
   ASSERT_EQ(circle.size(), 5u);
   EXPECT_TRUE(near(circle[2], {0, 2}));
@@ -141,6 +144,18 @@ TEST(MoveGrip, SplinesImagesViewportsAndFaces) {
   f.corners = {Point3{0, 0, 1}, Point3{1, 0, 1}, Point3{1, 1, 1}, Point3{0, 1, 1}};
   const Face3D ff = moveGrip(Entity(f), 1, {3, 4}).get<Face3D>();
   EXPECT_EQ(ff.corners[1], (Point3{3, 4, 1}));
+}
+
+TEST(Grips, EntityInAFlippedPlaneWorksInItsPlane) {
+  // A circle whose plane faces down: OCS x runs along world -x.
+  Entity c(Circle{{5, 0}, 1});
+  c.setOcs(Ocs{{0, 0, -1}, 0});
+  const auto grips = gripsOf(c);
+  ASSERT_EQ(grips.size(), 5u);
+  EXPECT_TRUE(near(grips[0].p, {-5, 0}));
+  EXPECT_TRUE(near(grips[1].p, {-6, 0}));  // OCS 0° points along world -x
+  const Circle moved = moveGrip(c, 0, {-7, 2}).get<Circle>();
+  EXPECT_TRUE(near(moved.c, {7, 2}));
 }
 
 }  // namespace

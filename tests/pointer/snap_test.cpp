@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool near(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-9; }
+bool near(Point2 a, Point2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y) < 1e-9;
+}
 
 void expectPoints(const std::vector<Point2>& got, const std::vector<Point2>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -55,16 +57,23 @@ TEST(SnapPoints, EachKindOnEachEntity) {
       {"open ellipse mid", half, SnapKind::Mid, {{0, 2}}},
       {"open ellipse quadrants in sweep", half, SnapKind::Qua, {{4, 0}, {0, 2}, {-4, 0}}},
       {"closed ellipse has no end", Ellipse{{0, 0}, {4, 0}, 0.5}, SnapKind::End, {}},
-      {"closed ellipse quadrants", Ellipse{{0, 0}, {4, 0}, 0.5}, SnapKind::Qua,
+      {"closed ellipse quadrants",
+       Ellipse{{0, 0}, {4, 0}, 0.5},
+       SnapKind::Qua,
        {{4, 0}, {0, 2}, {-4, 0}, {0, -2}}},
       {"ray base", XLine{{2, 2}, {1, 0}, true}, SnapKind::End, {{2, 2}}},
       {"construction line has no end", XLine{{2, 2}, {1, 0}}, SnapKind::End, {}},
       {"text insertion", Text{{{7, 8}}}, SnapKind::Ins, {{7, 8}}},
       {"text gives nothing else", Text{{{7, 8}}}, SnapKind::End, {}},
       {"mtext insertion", MText{{6, 5}}, SnapKind::Ins, {{6, 5}}},
-      {"open spline ends", Entity(Spline{1, {0, 0, 1, 1}, {{0, 0}, {4, 3}}}), SnapKind::End,
+      {"open spline ends",
+       Entity(Spline{1, {0, 0, 1, 1}, {{0, 0}, {4, 3}}}),
+       SnapKind::End,
        {{0, 0}, {4, 3}}},
-      {"leader vertices", Leader{{{0, 0}, {5, 5}, {9, 5}}}, SnapKind::End, {{0, 0}, {5, 5}, {9, 5}}},
+      {"leader vertices",
+       Leader{{{0, 0}, {5, 5}, {9, 5}}},
+       SnapKind::End,
+       {{0, 0}, {5, 5}, {9, 5}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

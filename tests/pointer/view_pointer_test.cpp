@@ -28,20 +28,22 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
   ManualScheduler clock;
   CommandEngine engine(doc, clock);
   // A two-point line command.
-  engine.registerCommand(CommandDef{"TWOPOINTS", "TWOPOINTS", [](CommandContext& ctx) -> Task<void> {
-                                      auto a = co_await ctx.getPoint("Precise primer punto:");
-                                      if (!a.hasValue()) co_return;
-                                      auto b = co_await ctx.getPoint(
-                                          "Precise siguiente punto:",
-                                          {.base = Point3{a.value().x, a.value().y, 0}});
-                                      if (!b.hasValue()) co_return;
-                                      ctx.doc().transact("línea", [&](UcsTransaction& tx) {
-                                        tx.add(Line{a.value(), b.value()});
-                                      });
-                                    }});
-  const Handle target = doc.transact("línea", [](Transaction& tx) {
-                              return tx.add(Line{{0, 0}, {100, 0}});
-                            })->handle;
+  engine.registerCommand(
+      CommandDef{"TWOPOINTS", "TWOPOINTS", [](CommandContext& ctx) -> Task<void> {
+                   auto a = co_await ctx.getPoint("Precise primer punto:");
+                   if (!a.hasValue()) co_return;
+                   auto b = co_await ctx.getPoint("Precise siguiente punto:",
+                                                  {.base = Point3{a.value().x, a.value().y, 0}});
+                   if (!b.hasValue()) co_return;
+                   ctx.doc().transact("línea", [&](UcsTransaction& tx) {
+                     tx.add(Line{a.value(), b.value()});
+                   });
+                 }});
+  const Handle target = doc.transact("línea",
+                                     [](Transaction& tx) {
+                                       return tx.add(Line{{0, 0}, {100, 0}});
+                                     })
+                            ->handle;
 
   view2d::View2DWidget view;
   view.resize(800, 600);

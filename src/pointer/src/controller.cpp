@@ -41,7 +41,9 @@ Bounds boxOf(Point2 a, Point2 b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-Point2 xy(Point3 p) { return {p.x, p.y}; }
+Point2 xy(Point3 p) {
+  return {p.x, p.y};
+}
 
 }  // namespace
 
@@ -83,7 +85,9 @@ bool PointerController::geometricRequest() const {
                r->kind == RequestKind::Angle);
 }
 
-bool PointerController::noCommand() const { return !engine_.state().command.has_value(); }
+bool PointerController::noCommand() const {
+  return !engine_.state().command.has_value();
+}
 
 std::optional<Point2> PointerController::base() const {
   const InputRequest* r = engine_.pendingRequest();
@@ -180,7 +184,7 @@ void PointerController::recompute() {
           s.point = hit->p;
           s.polarAngle = hit->angle;
           s.tooltip = t("Polar: {d} < {a}°", {{"d", formatNumber(hit->distance)},
-                                               {"a", formatNumber(geom::radToDeg(hit->angle))}});
+                                              {"a", formatNumber(geom::radToDeg(hit->angle))}});
         }
       }
     }
@@ -361,14 +365,30 @@ void PointerController::toggleSetting(bool PointerSettings::*field, const char* 
 
 bool PointerController::key(Key key, Modifiers) {
   switch (key) {
-    case Key::F3: toggleSetting(&PointerSettings::osnap, "OSNAP"); return true;
-    case Key::F6: toggleSetting(&PointerSettings::ducs, "DUCS"); return true;
-    case Key::F7: toggleSetting(&PointerSettings::grid, "GRID"); return true;
-    case Key::F8: toggleSetting(&PointerSettings::ortho, "ORTHO"); return true;
-    case Key::F9: toggleSetting(&PointerSettings::gridSnap, "GRIDSNAP"); return true;
-    case Key::F10: toggleSetting(&PointerSettings::polar, "POLAR"); return true;
-    case Key::F11: toggleSetting(&PointerSettings::otrack, "OTRACK"); return true;
-    case Key::F12: toggleSetting(&PointerSettings::dyn, "DYN"); return true;
+    case Key::F3:
+      toggleSetting(&PointerSettings::osnap, "OSNAP");
+      return true;
+    case Key::F6:
+      toggleSetting(&PointerSettings::ducs, "DUCS");
+      return true;
+    case Key::F7:
+      toggleSetting(&PointerSettings::grid, "GRID");
+      return true;
+    case Key::F8:
+      toggleSetting(&PointerSettings::ortho, "ORTHO");
+      return true;
+    case Key::F9:
+      toggleSetting(&PointerSettings::gridSnap, "GRIDSNAP");
+      return true;
+    case Key::F10:
+      toggleSetting(&PointerSettings::polar, "POLAR");
+      return true;
+    case Key::F11:
+      toggleSetting(&PointerSettings::otrack, "OTRACK");
+      return true;
+    case Key::F12:
+      toggleSetting(&PointerSettings::dyn, "DYN");
+      return true;
     case Key::GroupToggle: {
       const bool on = !engine_.groupSelect();
       engine_.setGroupSelect(on);
@@ -425,10 +445,12 @@ Overlay PointerController::overlay() const {
     const long j0 = long(std::floor(view.minY / step)), j1 = long(std::ceil(view.maxY / step));
     if (i1 - i0 < 4000 && j1 - j0 < 4000) {
       for (long i = i0; i <= i1; ++i)
-        o.grid.push_back({{i * step, view.minY}, {i * step, view.maxY},
+        o.grid.push_back({{i * step, view.minY},
+                          {i * step, view.maxY},
                           {c, c, c, std::uint8_t(i % 5 == 0 ? 40 : 18)}});
       for (long j = j0; j <= j1; ++j)
-        o.grid.push_back({{view.minX, j * step}, {view.maxX, j * step},
+        o.grid.push_back({{view.minX, j * step},
+                          {view.maxX, j * step},
                           {c, c, c, std::uint8_t(j % 5 == 0 ? 40 : 18)}});
     }
   }
@@ -449,25 +471,37 @@ Overlay PointerController::overlay() const {
     for (const auto& [a, b] : pv.guides) o.guides.push_back({a, b, guide, 1, true});
     for (const auto& m : pv.marks)
       for (const auto& path : m.paths)
-        for (std::size_t i = 1; i < path.size(); ++i) o.guides.push_back({path[i - 1], path[i], m.rgba});
+        for (std::size_t i = 1; i < path.size(); ++i)
+          o.guides.push_back({path[i - 1], path[i], m.rgba});
     if (pv.empty() && base()) o.guides.push_back({*base(), state_.point, guide, 1, false});
     if (state_.polarAngle && base()) {
-      const Point2 far = geom::polar(*base(), *state_.polarAngle, (view.maxX - view.minX + view.maxY - view.minY));
+      const Point2 far =
+          geom::polar(*base(), *state_.polarAngle, (view.maxX - view.minX + view.maxY - view.minY));
       o.guides.push_back({*base(), far, guide, 1, true});
     }
   }
   // Tracking.
-  for (Point2 p : state_.tracked) o.markers.push_back({OverlayMarker::Shape::TrackPoint, SnapKind::End, p, kTrackRgba});
+  for (Point2 p : state_.tracked)
+    o.markers.push_back({OverlayMarker::Shape::TrackPoint, SnapKind::End, p, kTrackRgba});
   if (state_.track) {
     for (const auto& [a, b] : state_.track->guides) o.guides.push_back({a, b, kTrackRgba, 1, true});
     o.markers.push_back({OverlayMarker::Shape::TrackX, SnapKind::End, state_.track->p, kTrackRgba});
   }
-  if (state_.snap) o.markers.push_back({OverlayMarker::Shape::Snap, state_.snap->kind, state_.snap->p, kSnapRgba});
+  if (state_.snap)
+    o.markers.push_back({OverlayMarker::Shape::Snap, state_.snap->kind, state_.snap->p, kSnapRgba});
   // Window.
   if (state_.windowStart) {
     const bool crossing = state_.raw.x < state_.windowStart->world.x;
-    o.window = crossing ? OverlayRect{state_.windowStart->world, state_.raw, {80, 200, 120, 40}, {108, 212, 140, 255}, true}
-                        : OverlayRect{state_.windowStart->world, state_.raw, {80, 120, 255, 40}, {108, 140, 255, 255}, false};
+    o.window = crossing ? OverlayRect{state_.windowStart->world,
+                                      state_.raw,
+                                      {80, 200, 120, 40},
+                                      {108, 212, 140, 255},
+                                      true}
+                        : OverlayRect{state_.windowStart->world,
+                                      state_.raw,
+                                      {80, 120, 255, 40},
+                                      {108, 140, 255, 255},
+                                      false};
   }
   // Crosshair.
   const Rgba cross = dark ? Rgba{210, 210, 210, 255} : Rgba{20, 20, 20, 255};
@@ -477,7 +511,8 @@ Overlay PointerController::overlay() const {
   o.crosshair.push_back({{c.x, c.y - arm}, {c.x, c.y + arm}, cross});
   if (!geometric) {
     const double h = settings_.pickbox * px;
-    const Point2 q[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+    const Point2 q[4] = {
+        {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
     for (int i = 0; i < 4; ++i) o.crosshair.push_back({q[i], q[(i + 1) % 4], cross});
   }
   // Texts.

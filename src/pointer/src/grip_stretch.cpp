@@ -58,7 +58,8 @@ CommandDefPtr gripStretchCommand(Grip grip, std::vector<Handle> selection) {
       const Point3 w = ctx.doc().toWorld(cursor);
       Preview pv;
       for (const auto& m : targets)
-        pv.geometry.push_back(std::make_shared<const Entity>(moveGrip(*m.before, m.index, {w.x, w.y})));
+        pv.geometry.push_back(
+            std::make_shared<const Entity>(moveGrip(*m.before, m.index, {w.x, w.y})));
       return pv;
     };
     auto answer = co_await ctx.getPoint3("Precise punto de estiramiento o", std::move(opts));

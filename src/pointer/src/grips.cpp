@@ -7,6 +7,8 @@
 #include "tessaro/geom/arcs.h"
 #include "tessaro/geom/curves.h"
 #include "tessaro/geom/entity_bounds.h"
+#include "tessaro/geom/matrix2d.h"
+#include "tessaro/geom/ocs.h"
 #include "tessaro/geom/transform.h"
 #include "tessaro/geom/vec.h"
 
@@ -25,7 +27,9 @@ Point2 boundsCentre(const Entity& e) {
   return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
 }
 
-Point2 vertexOf(const LwPolyline& pl, std::size_t i) { return {pl.vertices[i].x, pl.vertices[i].y}; }
+Point2 vertexOf(const LwPolyline& pl, std::size_t i) {
+  return {pl.vertices[i].x, pl.vertices[i].y};
+}
 
 std::size_t segmentCount(const LwPolyline& pl) {
   const std::size_t n = pl.vertices.size();
@@ -44,7 +48,8 @@ std::array<Point2, 3> arcPoints(const Arc& a) {
 double bulgeThrough(Point2 s, Point2 m, Point2 e) {
   auto c = geom::circleThrough(s, m, e);
   if (!c) return 0;
-  const double a0 = geom::angleTo(c->c, s), am = geom::angleTo(c->c, m), a1 = geom::angleTo(c->c, e);
+  const double a0 = geom::angleTo(c->c, s), am = geom::angleTo(c->c, m),
+               a1 = geom::angleTo(c->c, e);
   const double ccw = geom::ccwSweep(a0, a1);
   // Counter-clockwise when the middle point lies on the ccw arc from s to e.
   const bool isCcw = geom::normalizeAngle(am - a0) < ccw;
@@ -52,9 +57,37 @@ double bulgeThrough(Point2 s, Point2 m, Point2 e) {
   return std::tan(sweep / 4);
 }
 
+// The plane of an entity outside world XY, as its coordinates appear in world XY.
+std::optional<Matrix2D> planeOf(const Entity& e) {
+  const auto& ocs = e.ocs();
+  if (!ocs || geom::isTrivialOcs(*ocs)) return std::nullopt;
+  return geom::ocsPlaneMatrix(*ocs);
+}
+
+std::vector<Grip> planarGrips(const Entity& e);
+Entity planarMove(const Entity& e, int index, Point2 p);
+
 }  // namespace
 
 std::vector<Grip> gripsOf(const Entity& e) {
+  std::vector<Grip> out = planarGrips(e);
+  if (auto m = planeOf(e))
+    for (Grip& g : out) g.p = geom::apply(*m, g.p);
+  return out;
+}
+
+Entity moveGrip(const Entity& e, int index, Point2 p) {
+  if (auto m = planeOf(e)) {
+    auto inv = geom::inverse(*m);
+    if (!inv) return e;  // seen edge-on
+    return planarMove(e, index, geom::apply(*inv, p));
+  }
+  return planarMove(e, index, p);
+}
+
+namespace {
+
+std::vector<Grip> planarGrips(const Entity& e) {
   std::vector<Point2> pts;
   if (auto* l = e.as<Line>()) {
     pts = {l->a, geom::midpoint(l->a, l->b), l->b};
@@ -71,8 +104,8 @@ std::vector<Grip> gripsOf(const Entity& e) {
     for (std::size_t i = 0; i < pl->vertices.size(); ++i) pts.push_back(vertexOf(*pl, i));
     const std::size_t n = pl->vertices.size();
     for (std::size_t k = 0; k < segmentCount(*pl); ++k)
-      pts.push_back(geom::bulgeMidpoint(vertexOf(*pl, k), vertexOf(*pl, (k + 1) % n),
-                                        pl->vertices[k].bulge));
+      pts.push_back(
+          geom::bulgeMidpoint(vertexOf(*pl, k), vertexOf(*pl, (k + 1) % n), pl->vertices[k].bulge));
   } else if (auto* p = e.as<Point>()) {
     pts = {p->p};
   } else if (auto* x = e.as<XLine>()) {
@@ -98,8 +131,10 @@ std::vector<Grip> gripsOf(const Entity& e) {
     pts = {im->p, im->p + w, im->p + w + h, im->p + h};
   } else if (auto* vp = e.as<Viewport>()) {
     const double hw = vp->w / 2, hh = vp->h / 2;
-    pts = {{vp->c.x - hw, vp->c.y - hh}, {vp->c.x + hw, vp->c.y - hh},
-           {vp->c.x + hw, vp->c.y + hh}, {vp->c.x - hw, vp->c.y + hh}};
+    pts = {{vp->c.x - hw, vp->c.y - hh},
+           {vp->c.x + hw, vp->c.y - hh},
+           {vp->c.x + hw, vp->c.y + hh},
+           {vp->c.x - hw, vp->c.y + hh}};
   } else if (auto* p3 = e.as<Polyline3D>()) {
     for (const auto& v : p3->vertices) pts.push_back({v.x, v.y});
   } else if (auto* f = e.as<Face3D>()) {
@@ -111,13 +146,15 @@ std::vector<Grip> gripsOf(const Entity& e) {
   return out;
 }
 
-Entity moveGrip(const Entity& e, int index, Point2 p) {
+Entity planarMove(const Entity& e, int index, Point2 p) {
   Entity r = e;
   if (index < 0) return r;
   if (e.is<Line>()) {
     auto& l = r.edit<Line>();
-    if (index == 0) l.a = p;
-    else if (index == 2) l.b = p;
+    if (index == 0)
+      l.a = p;
+    else if (index == 2)
+      l.b = p;
     else if (index == 1) {
       const Point2 d = p - geom::midpoint(l.a, l.b);
       l.a = l.a + d;
@@ -125,8 +162,10 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
     }
   } else if (e.is<Circle>()) {
     auto& c = r.edit<Circle>();
-    if (index == 0) c.c = p;
-    else if (index <= 4) c.r = std::max(kMinLength, geom::distance(c.c, p));
+    if (index == 0)
+      c.c = p;
+    else if (index <= 4)
+      c.r = std::max(kMinLength, geom::distance(c.c, p));
   } else if (e.is<Arc>()) {
     auto& a = r.edit<Arc>();
     if (index == 3) {
@@ -192,8 +231,10 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
       f.p = p;
       if (f.p2) f.p2 = *f.p2 + d;
     };
-    if (e.is<Text>()) move(r.edit<Text>());
-    else move(r.edit<AttDef>());
+    if (e.is<Text>())
+      move(r.edit<Text>());
+    else
+      move(r.edit<AttDef>());
   } else if (index == 0 && e.is<Hatch>() && !geom::entityBounds(e).empty()) {
     const Point2 d = p - boundsCentre(e);
     r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
@@ -232,8 +273,10 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
   } else if (e.is<Viewport>() && index < 4) {
     auto& vp = r.edit<Viewport>();
     const double hw = vp.w / 2, hh = vp.h / 2;
-    const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh}, {vp.c.x + hw, vp.c.y - hh},
-                               {vp.c.x + hw, vp.c.y + hh}, {vp.c.x - hw, vp.c.y + hh}};
+    const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh},
+                               {vp.c.x + hw, vp.c.y - hh},
+                               {vp.c.x + hw, vp.c.y + hh},
+                               {vp.c.x - hw, vp.c.y + hh}};
     const Point2 opposite = corners[(index + 2) % 4];
     const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
     if (w == 0 || h == 0) return e;
@@ -256,5 +299,7 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
   }
   return r;
 }
+
+}  // namespace
 
 }  // namespace tessaro::pointer

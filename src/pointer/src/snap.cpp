@@ -51,7 +51,9 @@ constexpr std::array<KindInfo, 10> kKinds{{
     {SnapKind::Nea, "nea", "Cercano", {"CER", "NEA"}},
 }};
 
-const KindInfo& info(SnapKind k) { return kKinds[std::size_t(k)]; }
+const KindInfo& info(SnapKind k) {
+  return kKinds[std::size_t(k)];
+}
 
 Point2 ellipsePointAt(const Ellipse& e, double t) {
   return geom::ellipsePoint({e.c, e.major, e.ratio, e.start, e.end}, t);
@@ -84,8 +86,12 @@ void addQuadrants(std::vector<Point2>& out, Point2 c, double r, const Arc* arc) 
 
 }  // namespace
 
-std::string_view snapCode(SnapKind kind) { return info(kind).code; }
-std::string snapName(SnapKind kind) { return t(info(kind).name); }
+std::string_view snapCode(SnapKind kind) {
+  return info(kind).code;
+}
+std::string snapName(SnapKind kind) {
+  return t(info(kind).name);
+}
 
 std::optional<SnapKind> snapKindFromCode(std::string_view code) {
   for (const auto& k : kKinds)
@@ -134,20 +140,23 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
   }
   switch (kind) {
     case SnapKind::End:
-      if (auto* l = e.as<Line>()) out = {l->a, l->b};
+      if (auto* l = e.as<Line>())
+        out = {l->a, l->b};
       else if (auto* a = e.as<Arc>())
         out = {geom::polar(a->c, a->start, a->r), geom::polar(a->c, a->end, a->r)};
       else if (auto* p = e.as<LwPolyline>())
         for (const auto& v : p->vertices) out.push_back({v.x, v.y});
       else if (auto* el = e.as<Ellipse>()) {
-        if (!ellipseIsClosed(*el)) out = {ellipsePointAt(*el, el->start), ellipsePointAt(*el, el->end)};
+        if (!ellipseIsClosed(*el))
+          out = {ellipsePointAt(*el, el->start), ellipsePointAt(*el, el->end)};
       } else if (auto* x = e.as<XLine>()) {
         if (x->ray.value_or(false)) out.push_back(x->p);
       } else if (auto* ld = e.as<Leader>()) {
         out = ld->vertices;
       } else if (auto* sp = e.as<Spline>()) {
-        const geom::SplineView v{sp->degree, sp->knots, sp->ctrl,
-                                 sp->weights ? std::span<const double>(*sp->weights) : std::span<const double>()};
+        const geom::SplineView v{
+            sp->degree, sp->knots, sp->ctrl,
+            sp->weights ? std::span<const double>(*sp->weights) : std::span<const double>()};
         if (!sp->closed && geom::splineWellFormed(v)) {
           const auto [u0, u1] = geom::splineRange(v);
           out = {geom::splinePoint(v, u0), geom::splinePoint(v, u1)};
@@ -155,7 +164,8 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
       }
       break;
     case SnapKind::Mid:
-      if (auto* l = e.as<Line>()) out.push_back(geom::midpoint(l->a, l->b));
+      if (auto* l = e.as<Line>())
+        out.push_back(geom::midpoint(l->a, l->b));
       else if (auto* a = e.as<Arc>())
         out.push_back(geom::polar(a->c, a->start + geom::ccwSweep(a->start, a->end) / 2, a->r));
       else if (auto* p = e.as<LwPolyline>())
@@ -163,13 +173,17 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
           out.push_back(geom::bulgeMidpoint(s, t2, bulge));
         });
       else if (auto* el = e.as<Ellipse>()) {
-        if (!ellipseIsClosed(*el)) out.push_back(ellipsePointAt(*el, el->start + ellipseSweepOf(*el) / 2));
+        if (!ellipseIsClosed(*el))
+          out.push_back(ellipsePointAt(*el, el->start + ellipseSweepOf(*el) / 2));
       }
       break;
     case SnapKind::Cen:
-      if (auto* c = e.as<Circle>()) out.push_back(c->c);
-      else if (auto* a = e.as<Arc>()) out.push_back(a->c);
-      else if (auto* el = e.as<Ellipse>()) out.push_back(el->c);
+      if (auto* c = e.as<Circle>())
+        out.push_back(c->c);
+      else if (auto* a = e.as<Arc>())
+        out.push_back(a->c);
+      else if (auto* el = e.as<Ellipse>())
+        out.push_back(el->c);
       else if (auto* p = e.as<LwPolyline>())
         polylineSegments(*p, [&](Point2 s, Point2 t2, double bulge) {
           if (auto c = geom::bulgeCentre(s, t2, bulge)) out.push_back(c->c);
@@ -179,8 +193,10 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
       if (auto* p = e.as<Point>()) out.push_back(p->p);
       break;
     case SnapKind::Qua:
-      if (auto* c = e.as<Circle>()) addQuadrants(out, c->c, c->r, nullptr);
-      else if (auto* a = e.as<Arc>()) addQuadrants(out, a->c, a->r, a);
+      if (auto* c = e.as<Circle>())
+        addQuadrants(out, c->c, c->r, nullptr);
+      else if (auto* a = e.as<Arc>())
+        addQuadrants(out, a->c, a->r, a);
       else if (auto* el = e.as<Ellipse>()) {
         const bool closed = ellipseIsClosed(*el);
         const double sweep = ellipseSweepOf(*el);

@@ -33,11 +33,15 @@ std::optional<TrackResult> trackAlignment(const std::vector<Point2>& acquired,
   std::vector<Candidate> cands;
   auto addFrom = [&](Point2 from, std::size_t source, bool isBase) {
     for (int q = 0; q < 4; ++q) {
-      const Point2 d = q == 0 ? Point2{1, 0} : q == 1 ? Point2{0, 1} : q == 2 ? Point2{-1, 0} : Point2{0, -1};
+      const Point2 d = q == 0   ? Point2{1, 0}
+                       : q == 1 ? Point2{0, 1}
+                       : q == 2 ? Point2{-1, 0}
+                                : Point2{0, -1};
       const Point2 v = cursor - from;
       const double t = geom::dot(v, d);
       const double delta = std::fabs(geom::cross(d, v));
-      if (t > tolerance && delta <= tolerance) cands.push_back({from, d, q * 90, t, delta, source, isBase});
+      if (t > tolerance && delta <= tolerance)
+        cands.push_back({from, d, q * 90, t, delta, source, isBase});
     }
   };
   for (std::size_t i = 0; i < acquired.size(); ++i) addFrom(acquired[i], i, false);
@@ -60,8 +64,8 @@ std::optional<TrackResult> trackAlignment(const std::vector<Point2>& acquired,
   for (const auto& c : cands) {
     if (c.isBase) continue;
     const Point2 p = c.from + c.dir * c.t;
-    return TrackResult{p, {{c.from, p}},
-                       t("Rastreo: {t} < {a}°", {{"t", formatNumber(c.t)}, {"a", c.angleDeg}})};
+    return TrackResult{
+        p, {{c.from, p}}, t("Rastreo: {t} < {a}°", {{"t", formatNumber(c.t)}, {"a", c.angleDeg}})};
   }
   return std::nullopt;
 }

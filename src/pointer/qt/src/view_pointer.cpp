@@ -13,7 +13,8 @@ namespace {
 // The view's spatial index when the scene exists, the drawing otherwise.
 class ViewCandidates final : public CandidateSource {
  public:
-  ViewCandidates(view2d::View2DWidget& view, const Drawing& doc) : view_(view), doc_(doc), scan_(doc) {}
+  ViewCandidates(view2d::View2DWidget& view, const Drawing& doc)
+      : view_(view), doc_(doc), scan_(doc) {}
   std::vector<Handle> query(const Bounds& box) const override {
     const auto* index = view_.index();
     return index ? index->query(box) : scan_.query(box);
@@ -22,7 +23,8 @@ class ViewCandidates final : public CandidateSource {
     const auto* index = view_.index();
     return index ? index->within(box) : scan_.within(box);
   }
-  std::optional<Handle> pick(Point2 p, double tolerance, const EntityFilter& filter) const override {
+  std::optional<Handle> pick(Point2 p, double tolerance,
+                             const EntityFilter& filter) const override {
     const auto* index = view_.index();
     return index ? index->pick(doc_, p, tolerance, filter) : scan_.pick(p, tolerance, filter);
   }
@@ -34,15 +36,20 @@ class ViewCandidates final : public CandidateSource {
 };
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
-  return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier) || m.testFlag(Qt::MetaModifier)};
+  return {m.testFlag(Qt::ShiftModifier),
+          m.testFlag(Qt::ControlModifier) || m.testFlag(Qt::MetaModifier)};
 }
 
 std::optional<Button> buttonOf(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return Button::Left;
-    case Qt::RightButton: return Button::Right;
-    case Qt::MiddleButton: return Button::Middle;
-    default: return std::nullopt;
+    case Qt::LeftButton:
+      return Button::Left;
+    case Qt::RightButton:
+      return Button::Right;
+    case Qt::MiddleButton:
+      return Button::Middle;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -52,8 +59,10 @@ void drawEntity(view2d::OverlayBuilder& out, const Entity& e, Rgba rgba, float w
 }
 
 void drawSegment(view2d::OverlayBuilder& out, const OverlaySegment& s) {
-  if (s.dashed) out.dashed(s.a, s.b, s.rgba, 6, 4, s.width);
-  else out.line(s.a, s.b, s.rgba, s.width);
+  if (s.dashed)
+    out.dashed(s.a, s.b, s.rgba, 6, 4, s.width);
+  else
+    out.line(s.a, s.b, s.rgba, s.width);
 }
 
 }  // namespace
@@ -103,6 +112,7 @@ void ViewPointer::pointerPressed(const view2d::ViewPointerEvent& e) {
 
 void ViewPointer::pointerMoved(const view2d::ViewPointerEvent& e) {
   controller_->move(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
+  if (onCursor) onCursor(controller_->state().point);
   view_.invalidate();
 }
 
@@ -113,33 +123,60 @@ void ViewPointer::pointerReleased(const view2d::ViewPointerEvent& e) {
 }
 
 void ViewPointer::pointerDoubleClicked(const view2d::ViewPointerEvent& e) {
-  if (e.button == Qt::LeftButton) controller_->doubleClick(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
+  if (e.button == Qt::LeftButton)
+    controller_->doubleClick(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
   changed();
 }
 
-void ViewPointer::pointerLeft() { view_.invalidate(); }
+void ViewPointer::pointerLeft() {
+  if (onCursor) onCursor(std::nullopt);
+  view_.invalidate();
+}
 
 bool ViewPointer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &view_ || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  if (watched != &view_ || event->type() != QEvent::KeyPress)
+    return QObject::eventFilter(watched, event);
   auto* k = static_cast<QKeyEvent*>(event);
   const Modifiers mods = modifiersOf(k->modifiers());
   std::optional<Key> key;
   switch (k->key()) {
-    case Qt::Key_F3: key = Key::F3; break;
-    case Qt::Key_F6: key = Key::F6; break;
-    case Qt::Key_F7: key = Key::F7; break;
-    case Qt::Key_F8: key = Key::F8; break;
-    case Qt::Key_F9: key = Key::F9; break;
-    case Qt::Key_F10: key = Key::F10; break;
-    case Qt::Key_F11: key = Key::F11; break;
-    case Qt::Key_F12: key = Key::F12; break;
-    case Qt::Key_Escape: key = Key::Escape; break;
-    case Qt::Key_Delete: key = Key::Delete; break;
+    case Qt::Key_F3:
+      key = Key::F3;
+      break;
+    case Qt::Key_F6:
+      key = Key::F6;
+      break;
+    case Qt::Key_F7:
+      key = Key::F7;
+      break;
+    case Qt::Key_F8:
+      key = Key::F8;
+      break;
+    case Qt::Key_F9:
+      key = Key::F9;
+      break;
+    case Qt::Key_F10:
+      key = Key::F10;
+      break;
+    case Qt::Key_F11:
+      key = Key::F11;
+      break;
+    case Qt::Key_F12:
+      key = Key::F12;
+      break;
+    case Qt::Key_Escape:
+      key = Key::Escape;
+      break;
+    case Qt::Key_Delete:
+      key = Key::Delete;
+      break;
     case Qt::Key_A:
-      if (k->modifiers().testFlag(Qt::ControlModifier) && k->modifiers().testFlag(Qt::ShiftModifier))
+      if (k->modifiers().testFlag(Qt::ControlModifier) &&
+          k->modifiers().testFlag(Qt::ShiftModifier))
         key = Key::GroupToggle;
       break;
-    default: break;
+    default:
+      break;
   }
   if (!key || !controller_->key(*key, mods)) return false;
   changed();
@@ -155,8 +192,10 @@ void ViewPointer::draw(view2d::OverlayBuilder& out) const {
   for (const auto& e : o.previewGeometry) drawEntity(out, *e, {230, 230, 230, 255}, 1);
   for (const auto& s : o.guides) drawSegment(out, s);
   for (const auto& m : o.markers)
-    for (const auto& st : markerStrokes(m.shape, m.kind)) out.px(m.p, st[0], st[1], st[2], st[3], m.rgba, 2);
-  if (o.window) out.rect(o.window->a, o.window->b, o.window->fill, o.window->outline, o.window->dashed);
+    for (const auto& st : markerStrokes(m.shape, m.kind))
+      out.px(m.p, st[0], st[1], st[2], st[3], m.rgba, 2);
+  if (o.window)
+    out.rect(o.window->a, o.window->b, o.window->fill, o.window->outline, o.window->dashed);
   for (const auto& s : o.crosshair) drawSegment(out, s);
 }
 

@@ -21,7 +21,8 @@ class CandidateSource {
   virtual std::vector<Handle> within(const Bounds& box) const = 0;
   // The entity passing the filter nearest to p within the tolerance (world units),
   // otherwise the topmost hatch whose area holds p.
-  virtual std::optional<Handle> pick(Point2 p, double tolerance, const EntityFilter& filter) const = 0;
+  virtual std::optional<Handle> pick(Point2 p, double tolerance,
+                                     const EntityFilter& filter) const = 0;
 };
 
 // Answers from the drawing itself, entity by entity.

@@ -20,6 +20,8 @@ class ViewPointer : public QObject, public view2d::ViewInputHandler {
   ~ViewPointer() override;
 
   PointerController& controller() { return *controller_; }
+  // Each new pointer position (world, as snapped), and none when the pointer leaves the view.
+  std::function<void(std::optional<Point2>)> onCursor;
 
   void pointerPressed(const view2d::ViewPointerEvent& e) override;
   void pointerMoved(const view2d::ViewPointerEvent& e) override;
