@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "tessaro/base/scheduler.h"
@@ -63,6 +64,11 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
   QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at({20, 60}));
   // A few pixels off the line's end.
   QTest::mouseMove(&view, at({100, 0}, {4, -3}));
+  // The snap's name shows beside the cursor.
+  bool tip = false;
+  for (QLabel* label : view.findChildren<QLabel*>())
+    tip = tip || (label->isVisible() && label->text() == QString("Punto final"));
+  EXPECT_TRUE(tip);
   QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at({100, 0}, {4, -3}));
   ASSERT_FALSE(engine.state().command);
 

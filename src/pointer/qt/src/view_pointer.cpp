@@ -78,6 +78,13 @@ ViewPointer::ViewPointer(view2d::View2DWidget& view, CommandEngine& engine, Draw
   view_.setMouseTracking(true);
   connect(&view_, &view2d::View2DWidget::viewChanged, this, [this] { syncCamera(); });
   unsubscribe_ = engine.subscribe([this] { changed(); });
+  for (auto& label : labels_) {
+    label = new QLabel(&view_);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(
+        "QLabel { background: rgba(30, 32, 36, 210); color: #e8e8e8; padding: 1px 4px; }");
+    label->hide();
+  }
   syncCamera();
 }
 
@@ -101,7 +108,23 @@ void ViewPointer::syncCamera() {
 void ViewPointer::changed() {
   const Overlay o = controller_->overlay();
   view_.setHighlight(o.highlight, o.highlightRgba);
+  placeTexts();
   view_.invalidate();
+}
+
+void ViewPointer::placeTexts() {
+  const Overlay o = controller_->overlay();
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    QLabel* label = labels_[i];
+    if (i < o.texts.size()) {
+      label->setText(QString::fromStdString(o.texts[i].text));
+      label->adjustSize();
+      label->move(int(o.texts[i].x), int(o.texts[i].y));
+      label->show();
+    } else {
+      label->hide();
+    }
+  }
 }
 
 void ViewPointer::pointerPressed(const view2d::ViewPointerEvent& e) {
@@ -113,6 +136,7 @@ void ViewPointer::pointerPressed(const view2d::ViewPointerEvent& e) {
 void ViewPointer::pointerMoved(const view2d::ViewPointerEvent& e) {
   controller_->move(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
   if (onCursor) onCursor(controller_->state().point);
+  placeTexts();
   view_.invalidate();
 }
 
@@ -130,6 +154,7 @@ void ViewPointer::pointerDoubleClicked(const view2d::ViewPointerEvent& e) {
 
 void ViewPointer::pointerLeft() {
   if (onCursor) onCursor(std::nullopt);
+  for (QLabel* label : labels_) label->hide();
   view_.invalidate();
 }
 

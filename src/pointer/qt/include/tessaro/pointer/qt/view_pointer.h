@@ -3,7 +3,9 @@
 // overlay hook, and picking uses the view's spatial index.
 #pragma once
 
+#include <QLabel>
 #include <QObject>
+#include <array>
 #include <memory>
 
 #include "tessaro/pointer/controller.h"
@@ -36,11 +38,14 @@ class ViewPointer : public QObject, public view2d::ViewInputHandler {
   void syncCamera();
   void changed();
   void draw(view2d::OverlayBuilder& out) const;
+  void placeTexts();
 
   view2d::View2DWidget& view_;
   Drawing& doc_;
   std::unique_ptr<PointerController> controller_;
   std::function<void()> unsubscribe_;
+  // The tooltip and the dynamic input readout, over the view.
+  std::array<QLabel*, 2> labels_{};
 };
 
 }  // namespace tessaro::pointer
