@@ -209,6 +209,20 @@ TEST_F(PointerTest, PickingTheHoveredEntity) {
   EXPECT_FALSE(pointer.state().hover);
 }
 
+TEST_F(PointerTest, ClickInsideSolidHatchesPicksTheTopmost) {
+  auto square = [](double s) {
+    Hatch h;
+    h.loops = std::vector<HatchLoop>{{{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}}};
+    return h;
+  };
+  add(square(20));
+  const Handle top = add(square(30));
+  moveTo({10, 10});  // far from every edge
+  EXPECT_EQ(pointer.state().hover, top);
+  clickAt({10, 10});
+  EXPECT_EQ(engine.selection(), (std::vector<Handle>{top}));
+}
+
 TEST_F(PointerTest, GripsShownForUpToAHundredEntities) {
   std::vector<Handle> hs;
   for (int i = 0; i < 101; ++i) hs.push_back(add(Point{{double(i), 0}}));
