@@ -124,6 +124,16 @@ TEST_F(ViewTest, TextsAreGreekedBelowThreePixelsAndSkippedBelowHalf) {
       EXPECT_FLOAT_EQ(overlay.build().widths[0], float(0.4 * 10 * c.scale));
     }
   }
+  // Texts being edited are left out; the running command's preview texts come last.
+  cam.scale = 2;
+  TextPlanOptions options;
+  options.hidden.insert(doc_.entities().front()->handle);
+  options.preview.push_back(Entity(Text{{{0, 0}, "vista previa", 10}}));
+  OverlayBuilder overlay(0.5);
+  const auto texts = planModelTexts(f.scene(), doc_, cam, 1, overlay, options);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text.get<Text>().text, "vista previa");
+
   // Zoomed in, the glyphs are painted: pixels lit within the text's box.
   cam.scale = 4;
   const QImage img = draw();

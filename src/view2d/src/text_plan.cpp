@@ -26,30 +26,42 @@ void greek(const Entity& text, double screenPx, Rgba rgba, OverlayBuilder& overl
 
 }  // namespace
 
+void planText(const Entity& text, Rgba rgba, double cssPerWorld, OverlayBuilder& overlay,
+              std::vector<TextItem>& out) {
+  auto box = layout::entityTextBox(text);
+  if (!box) return;
+  const double px = box->height * cssPerWorld;
+  if (px < kSkipBelowPx) return;
+  if (px < kGreekBelowPx)
+    greek(text, px, rgba, overlay);
+  else
+    out.push_back({text, rgba});
+}
+
 std::vector<TextItem> planModelTexts(const Scene& scene, const Drawing& doc,
                                      const render::Camera& camera, double pixelRatio,
                                      OverlayBuilder& overlay, const TextPlanOptions& options) {
   std::vector<TextItem> out;
   const double cssPerWorld = camera.scale / pixelRatio;
-  if (scene.maxTextHeight() * cssPerWorld < kSkipBelowPx) return out;
   DisplayContext ctx = scene.style();
+  const auto previews = [&] {
+    for (const Entity& text : options.preview)
+      planText(text, displayColor(ctx, text), cssPerWorld, overlay, out);
+  };
+  if (scene.maxTextHeight() * cssPerWorld < kSkipBelowPx) {
+    previews();
+    return out;
+  }
   for (const Handle& h : doc.sortByDrawOrder(scene.textsIn(camera.viewBBox()))) {
-    if (options.hidden && options.hidden->count(h)) continue;
+    if (options.hidden.count(h)) continue;
     const RenderedEntity* r = scene.rendered(h);
     if (!r) continue;
     const bool lit = scene.highlighted().count(h) || (options.hover && *options.hover == h);
-    for (const Entity& text : r->texts) {
-      auto box = layout::entityTextBox(text);
-      if (!box) continue;
-      const double px = box->height * cssPerWorld;
-      if (px < kSkipBelowPx) continue;
-      const Rgba rgba = lit ? scene.highlightColor() : displayColor(ctx, text);
-      if (px < kGreekBelowPx)
-        greek(text, px, rgba, overlay);
-      else
-        out.push_back({text, rgba});
-    }
+    for (const Entity& text : r->texts)
+      planText(text, lit ? scene.highlightColor() : displayColor(ctx, text), cssPerWorld, overlay,
+               out);
   }
+  previews();
   return out;
 }
 

@@ -46,7 +46,7 @@ void View2DWidget::buildFrame() {
   }
   frame_->navigator() = kept;
   frame_->setOverlay(overlay_);
-  frame_->textOptions().hover = hover_;
+  frame_->textOptions() = textOptions_;
   frame_->scene().setHighlight(highlight_, highlightRgba_);
   frame_->scene().setOnChanged([this] { update(); });
   if (sized_) frame_->zoomExtents();
@@ -84,9 +84,34 @@ void View2DWidget::setOverlayHook(OverlayHook hook) {
 }
 
 void View2DWidget::setHoverText(std::optional<Handle> h) {
-  hover_ = h;
-  if (frame_) frame_->textOptions().hover = std::move(h);
+  textOptions_.hover = std::move(h);
+  if (frame_) frame_->textOptions() = textOptions_;
   update();
+}
+
+void View2DWidget::setPreviewTexts(std::vector<Entity> texts) {
+  textOptions_.preview = std::move(texts);
+  if (frame_) frame_->textOptions() = textOptions_;
+  update();
+}
+
+void View2DWidget::setHiddenTexts(std::unordered_set<Handle> handles) {
+  textOptions_.hidden = std::move(handles);
+  if (frame_) frame_->textOptions() = textOptions_;
+  update();
+}
+
+View2DWidget::ViewState View2DWidget::viewState() const {
+  const render::Camera& c = nav().camera();
+  return {c.cx, c.cy, c.scale};
+}
+
+void View2DWidget::setViewState(const ViewState& state) {
+  render::Camera& c = nav().camera();
+  c.cx = state.cx;
+  c.cy = state.cy;
+  if (state.scale > 0) c.scale = state.scale;
+  changed();
 }
 
 void View2DWidget::changed() {

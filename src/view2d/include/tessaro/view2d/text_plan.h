@@ -23,8 +23,13 @@ struct TextItem {
 
 struct TextPlanOptions {
   std::optional<Handle> hover;
-  const std::unordered_set<Handle>* hidden = nullptr;
+  std::unordered_set<Handle> hidden;  // entities whose texts are not drawn (being edited)
+  std::vector<Entity> preview;        // texts of the running command, drawn last
 };
+
+// One text at a scale of `cssPerWorld`: left out, greeked into `overlay`, or added to `out`.
+void planText(const Entity& text, Rgba rgba, double cssPerWorld, OverlayBuilder& overlay,
+              std::vector<TextItem>& out);
 
 // The model-space texts of the frame (in draw order); greek bars go into `overlay`.
 std::vector<TextItem> planModelTexts(const Scene& scene, const Drawing& doc,

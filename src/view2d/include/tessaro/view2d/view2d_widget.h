@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tessaro/view2d/view_frame.h"
@@ -53,6 +54,9 @@ class View2DWidget : public QOpenGLWidget {
   void setOverlayHook(OverlayHook hook);
   void setInputHandler(ViewInputHandler* handler) { input_ = handler; }
   void setHoverText(std::optional<Handle> h);
+  // Texts of the running command drawn last, and entities whose texts are not drawn.
+  void setPreviewTexts(std::vector<Entity> texts);
+  void setHiddenTexts(std::unordered_set<Handle> handles);
 
   // Why the view cannot draw (no OpenGL 3.3, shader failure); none when it works.
   const std::optional<std::string>& failure() const { return failure_; }
@@ -69,6 +73,12 @@ class View2DWidget : public QOpenGLWidget {
   double pxToWorld() const;
   Bounds visibleBBox() const;
   render::Camera camera() const { return nav().camera(); }
+  // The view (centre and scale) to keep and restore, e.g. per document tab.
+  struct ViewState {
+    double cx = 0, cy = 0, scale = 1;
+  };
+  ViewState viewState() const;
+  void setViewState(const ViewState& state);
 
   // The scene (null before the GL context exists or without a drawing).
   Scene* scene();
@@ -110,7 +120,7 @@ class View2DWidget : public QOpenGLWidget {
   std::optional<std::string> failure_;
   std::vector<Handle> highlight_;
   Rgba highlightRgba_{79, 163, 255, 255};
-  std::optional<Handle> hover_;
+  TextPlanOptions textOptions_;
   std::optional<QPointF> panFrom_;
   bool sized_ = false;
   bool glReady_ = false;
