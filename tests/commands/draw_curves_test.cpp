@@ -121,6 +121,19 @@ TEST_F(DrawTest, ArcModes) {
   EXPECT_TRUE(logged("Arco no válido con esos datos."));
 }
 
+TEST_F(DrawTest, ArcInSpaceLiesInThePlaneOfItsPoints) {
+  type({"arc", "3d", "0,0,0", "0,10,10", "0,20,0"});
+  ASSERT_EQ(doc.entities().size(), 1u);
+  auto e = doc.entities().front();
+  ASSERT_TRUE(e->ocs());
+  EXPECT_NEAR(std::fabs(e->ocs()->normal.x), 1, 1e-12);
+  const Arc a = e->get<Arc>();
+  EXPECT_NEAR(a.r, 10, 1e-9);
+  EXPECT_NEAR(std::fmod(a.end - a.start + 2 * M_PI, 2 * M_PI), M_PI, 1e-9);  // a half circle
+  type({"arc", "3d", "0,0,0", "1,1,1", "2,2,2"});
+  EXPECT_TRUE(logged("Los tres puntos están alineados."));
+}
+
 TEST_F(DrawTest, EllipseAxesAndArcs) {
   type({"ellipse", "-10,0", "10,0", "5"});
   auto e = only<Ellipse>();

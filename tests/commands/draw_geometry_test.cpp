@@ -35,7 +35,8 @@ TEST(CurvePiecesTest, LengthsAndClosureOfEachKind) {
       {Line{{0, 0}, {3, 4}}, 5, false},
       {Circle{{1, 1}, 2}, 4 * pi, true},
       {Arc{{0, 0}, 1, 3 * pi / 2, pi / 2}, pi, false},  // across angle 0
-      {LwPolyline{{{0, 0, 0}, {0, 0, 0}, {10, 0, 1}, {10, 10, 0}}, true, 0}, 10 + 5 * pi + std::hypot(10, 10), true},
+      {LwPolyline{{{0, 0, 0}, {0, 0, 0}, {10, 0, 1}, {10, 10, 0}}, true, 0},
+       10 + 5 * pi + std::hypot(10, 10), true},
       {Ellipse{{0, 0}, {2, 0}, 1}, 4 * pi, true},
   };
   for (const auto& c : cases) {
@@ -56,7 +57,8 @@ TEST(CurvePiecesTest, LengthsAndClosureOfEachKind) {
 
 TEST(CurvePiecesTest, PointsAlongWalkArcsByAngleAndClampAtTheEnds) {
   // Straight 10 to the right, then a clockwise half circle down.
-  auto pieces = CurvePieces::of(Entity(LwPolyline{{{0, 0, 0}, {10, 0, -1}, {10, -10, 0}}, false, 0}));
+  auto pieces =
+      CurvePieces::of(Entity(LwPolyline{{{0, 0, 0}, {10, 0, -1}, {10, -10, 0}}, false, 0}));
   ASSERT_TRUE(pieces);
   ASSERT_EQ(pieces->pieces().size(), 2u);
   EXPECT_LT(pieces->pieces()[1].sweep, 0);
@@ -92,8 +94,8 @@ TEST(ContoursTest, SquareWithACircleIslandAndAnOutsidePick) {
 
 TEST(ContoursTest, CrossingLinesWithDanglingEndsMakeTheSmallestLoop) {
   // A # shape: four lines crossing, each sticking out past the crossings.
-  auto list = entities({Line{{0, 10}, {30, 10}}, Line{{0, 20}, {30, 20}},
-                        Line{{10, 0}, {10, 30}}, Line{{20, 0}, {20, 30}}});
+  auto list = entities({Line{{0, 10}, {30, 10}}, Line{{0, 20}, {30, 20}}, Line{{10, 0}, {10, 30}},
+                        Line{{20, 0}, {20, 30}}});
   auto c = findContour(list, {15, 15});
   ASSERT_TRUE(c);
   ASSERT_EQ(c->loops.size(), 1u);

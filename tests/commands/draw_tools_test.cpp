@@ -11,8 +11,8 @@
 namespace tessaro {
 namespace {
 
-using ::testing::IsEmpty;
 using testing::DrawTest;
+using ::testing::IsEmpty;
 
 TEST_F(DrawTest, RevcloudAutomaticOnARectangleTakesAStepOfATwentiethOfItsPerimeter) {
   type({"revcloud"});

@@ -34,8 +34,12 @@ double CurvePiece::length() const {
   return kind == Kind::Seg ? distance(a, b) : std::fabs(sweep) * r;
 }
 
-Point2 CurvePiece::start() const { return kind == Kind::Seg ? a : polar(c, a0, r); }
-Point2 CurvePiece::end() const { return kind == Kind::Seg ? b : polar(c, a0 + sweep, r); }
+Point2 CurvePiece::start() const {
+  return kind == Kind::Seg ? a : polar(c, a0, r);
+}
+Point2 CurvePiece::end() const {
+  return kind == Kind::Seg ? b : polar(c, a0 + sweep, r);
+}
 
 namespace {
 
@@ -90,8 +94,12 @@ CurvePieces::CurvePieces(std::vector<CurvePiece> pieces) : pieces_(std::move(pie
   for (const auto& p : pieces_) length_ += p.length();
 }
 
-Point2 CurvePieces::start() const { return pieces_.empty() ? Point2{} : pieces_.front().start(); }
-Point2 CurvePieces::end() const { return pieces_.empty() ? Point2{} : pieces_.back().end(); }
+Point2 CurvePieces::start() const {
+  return pieces_.empty() ? Point2{} : pieces_.front().start();
+}
+Point2 CurvePieces::end() const {
+  return pieces_.empty() ? Point2{} : pieces_.back().end();
+}
 
 bool CurvePieces::closed() const {
   if (pieces_.empty()) return false;

@@ -50,7 +50,9 @@ std::optional<Point2> bisectorCentre(Point2 from, Point2 to, double r) {
   return geom::midpoint(from, to) + left * (r > 0 ? off : -off);
 }
 
-void invalid(CommandContext& ctx) { ctx.log("Arco no válido con esos datos."); }
+void invalid(CommandContext& ctx) {
+  ctx.log("Arco no válido con esos datos.");
+}
 
 void store(CommandContext& ctx, std::optional<Arc> a, double z) {
   if (!a || !(a->r > 0) || !std::isfinite(a->r)) return invalid(ctx);
@@ -108,7 +110,8 @@ Task<std::optional<Arc>> fromStartAndEnd(CommandContext& ctx, Point2 s) {
 }
 
 Task<void> inSpace(CommandContext& ctx) {
-  static const char* prompts[3] = {"Precise punto inicial del arco", "Precise segundo punto del arco",
+  static const char* prompts[3] = {"Precise punto inicial del arco",
+                                   "Precise segundo punto del arco",
                                    "Precise punto final del arco"};
   Point3 p[3];
   for (int i = 0; i < 3; ++i) {

@@ -49,7 +49,9 @@ Task<void> donut(CommandContext& ctx) {
   remembered.donutOuter = outer;
   for (;;) {
     PointOptions opts{.enterLabel = std::string("Salir")};
-    opts.preview = [inner, outer](Point3 c) { return previewOf(donutAt(geom::xy(c), inner, outer)); };
+    opts.preview = [inner, outer](Point3 c) {
+      return previewOf(donutAt(geom::xy(c), inner, outer));
+    };
     auto c = co_await ctx.getPoint("Precise centro de la arandela", opts);
     if (c.isNone()) co_return;
     if (c.hasValue()) addOne(ctx, "arandela", donutAt(c.value(), inner, outer));

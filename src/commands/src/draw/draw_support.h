@@ -17,7 +17,9 @@ inline double cleanZ(Point3 p) {
   const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
   return std::fabs(p.z) <= 1e-12 * scale ? 0.0 : p.z;
 }
-inline Point3 cleaned(Point3 p) { return {p.x, p.y, cleanZ(p)}; }
+inline Point3 cleaned(Point3 p) {
+  return {p.x, p.y, cleanZ(p)};
+}
 
 // The point closes a figure that starts at `first`.
 inline bool closesAt(Point3 p, Point3 first) {

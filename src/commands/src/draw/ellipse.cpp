@@ -6,21 +6,21 @@
 
 namespace tessaro::draw {
 
-TESSARO_TRANSLATIONS(
-    drawEllipse,
-    {
-        {"Precise punto final de eje de elipse o", "Specify axis endpoint of ellipse or"},
-        {"Precise punto final de eje de arco elíptico o",
-         "Specify axis endpoint of elliptical arc or"},
-        {"Precise centro de elipse", "Specify center of ellipse"},
-        {"Precise punto final de eje", "Specify endpoint of axis"},
-        {"Precise otro punto final del eje", "Specify other endpoint of axis"},
-        {"Precise distancia al otro eje", "Specify distance to other axis"},
-        {"Precise ángulo inicial", "Specify start angle"},
-        {"Precise ángulo final", "Specify end angle"},
-        {"Los ángulos inicial y final no pueden coincidir.",
-         "Start and end angles cannot be the same."},
-    });
+TESSARO_TRANSLATIONS(drawEllipse,
+                     {
+                         {"Precise punto final de eje de elipse o",
+                          "Specify axis endpoint of ellipse or"},
+                         {"Precise punto final de eje de arco elíptico o",
+                          "Specify axis endpoint of elliptical arc or"},
+                         {"Precise centro de elipse", "Specify center of ellipse"},
+                         {"Precise punto final de eje", "Specify endpoint of axis"},
+                         {"Precise otro punto final del eje", "Specify other endpoint of axis"},
+                         {"Precise distancia al otro eje", "Specify distance to other axis"},
+                         {"Precise ángulo inicial", "Specify start angle"},
+                         {"Precise ángulo final", "Specify end angle"},
+                         {"Los ángulos inicial y final no pueden coincidir.",
+                          "Start and end angles cannot be the same."},
+                     });
 TESSARO_KEYWORDS(drawEllipse, {{"Arco", {"Arc", "A"}}, {"Centro", {"Center", "C"}}});
 
 namespace {

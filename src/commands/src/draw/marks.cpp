@@ -59,7 +59,8 @@ Task<std::optional<Measured>> pickCurve(CommandContext& ctx, const char* prompt)
     auto e = ctx.doc().entity(h);
     auto pieces = e ? CurvePieces::of(*e) : std::nullopt;
     if (pieces && pieces->length() > 0) return std::nullopt;
-    return std::string("No se puede: designe una línea, polilínea, arco, círculo, elipse o spline.");
+    return std::string(
+        "No se puede: designe una línea, polilínea, arco, círculo, elipse o spline.");
   };
   auto pick = co_await ctx.getEntity(prompt, opts);
   if (!pick.hasValue()) co_return std::nullopt;
@@ -102,11 +103,12 @@ void placeMarks(CommandContext& ctx, std::string_view label, const Measured& m,
     }
   });
   if (block)
-    ctx.log(t("{n} bloques {name} colocados.",
-              {{"n", marks.size()}, {"name", block->block->name}}));
+    ctx.log(
+        t("{n} bloques {name} colocados.", {{"n", marks.size()}, {"name", block->block->name}}));
   else
-    ctx.log(t("{n} puntos colocados. Para encontrarlos, active la referencia a objetos Punto (PUN).",
-              {{"n", marks.size()}}));
+    ctx.log(
+        t("{n} puntos colocados. Para encontrarlos, active la referencia a objetos Punto (PUN).",
+          {{"n", marks.size()}}));
 }
 
 std::optional<long> wholeNumber(std::string_view s) {

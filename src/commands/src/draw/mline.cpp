@@ -10,24 +10,24 @@
 
 namespace tessaro::draw {
 
-TESSARO_TRANSLATIONS(
-    drawMline,
-    {
-        {"Parámetros actuales: Justificación = {justification}, Escala = {scale}",
-         "Current settings: Justification = {justification}, Scale = {scale}"},
-        {"Superior", "Top"},
-        {"Cero", "Zero"},
-        {"Inferior", "Bottom"},
-        {"Precise punto inicial o", "Specify start point or"},
-        {"Indique tipo de justificación", "Enter justification type"},
-        {"Indique la escala (separación entre líneas)", "Enter scale (line spacing)"},
-        {"Precise punto siguiente o", "Specify next point or"},
-        {"Terminar", "Finish"},
-        {"No se puede: los tramos son demasiado cortos para esa separación.",
-         "Cannot do that: the segments are too short for that spacing."},
-        {"Línea múltiple", "Multiline"},
-        {"línea múltiple", "multiline"},
-    });
+TESSARO_TRANSLATIONS(drawMline,
+                     {
+                         {"Parámetros actuales: Justificación = {justification}, Escala = {scale}",
+                          "Current settings: Justification = {justification}, Scale = {scale}"},
+                         {"Superior", "Top"},
+                         {"Cero", "Zero"},
+                         {"Inferior", "Bottom"},
+                         {"Precise punto inicial o", "Specify start point or"},
+                         {"Indique tipo de justificación", "Enter justification type"},
+                         {"Indique la escala (separación entre líneas)",
+                          "Enter scale (line spacing)"},
+                         {"Precise punto siguiente o", "Specify next point or"},
+                         {"Terminar", "Finish"},
+                         {"No se puede: los tramos son demasiado cortos para esa separación.",
+                          "Cannot do that: the segments are too short for that spacing."},
+                         {"Línea múltiple", "Multiline"},
+                         {"línea múltiple", "multiline"},
+                     });
 TESSARO_KEYWORDS(drawMline, {
                                 {"Justificación", {"Justification", "J"}},
                                 {"Escala", {"Scale", "S"}},
@@ -106,8 +106,9 @@ LwPolyline polylineOf(const std::vector<Point2>& pts, bool closed) {
 
 Task<void> mline(CommandContext& ctx) {
   DrawDefaults& remembered = drawDefaults();
-  ctx.log(t("Parámetros actuales: Justificación = {justification}, Escala = {scale}",
-            {{"justification", t(remembered.mlineJustification)}, {"scale", remembered.mlineScale}}));
+  ctx.log(
+      t("Parámetros actuales: Justificación = {justification}, Escala = {scale}",
+        {{"justification", t(remembered.mlineJustification)}, {"scale", remembered.mlineScale}}));
   std::vector<Point2> pts;
   for (;;) {
     PointOptions opts;
@@ -178,7 +179,8 @@ Task<void> mline(CommandContext& ctx) {
     const std::string name = freeGroupName(tx.doc());
     tx->setHeader([&](Header& h) {
       if (!h.groups || !h.groups->is_array()) h.groups = nlohmann::json::array();
-      h.groups->push_back({{"name", name}, {"handles", handles}, {"description", "Línea múltiple"}});
+      h.groups->push_back(
+          {{"name", name}, {"handles", handles}, {"description", "Línea múltiple"}});
     });
   });
 }

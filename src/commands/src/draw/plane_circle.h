@@ -8,8 +8,8 @@
 namespace tessaro::draw {
 
 struct PlaneCircle {
-  Ocs ocs;         // normal with z >= 0; elevation = the plane's height in the OCS
-  Point2 c;        // centre, OCS coordinates
+  Ocs ocs;   // normal with z >= 0; elevation = the plane's height in the OCS
+  Point2 c;  // centre, OCS coordinates
   double r = 0;
   Point2 a, b, e;  // the three points, OCS coordinates
 };

@@ -25,7 +25,9 @@ TESSARO_KEYWORDS(drawPline, {
 
 namespace {
 
-Point2 at(const BulgePoint& v) { return {v.x, v.y}; }
+Point2 at(const BulgePoint& v) {
+  return {v.x, v.y};
+}
 
 // The direction in which the polyline leaves its last vertex.
 Point2 tangentAtEnd(const std::vector<BulgePoint>& v) {
@@ -77,14 +79,14 @@ Task<void> pline(CommandContext& ctx) {
       const bool arcs = arcMode;
       opts.preview = [sofar, arcs, width](Point3 c) {
         auto draft = sofar;
-        if (arcs) draft.back().bulge = tangentBulge(tangentAtEnd(sofar), at(sofar.back()), geom::xy(c));
+        if (arcs)
+          draft.back().bulge = tangentBulge(tangentAtEnd(sofar), at(sofar.back()), geom::xy(c));
         draft.push_back({c.x, c.y, 0});
         return previewOf(LwPolyline{draft, false, width});
       };
     }
-    auto a = co_await ctx.getPoint(arcMode ? "Precise punto final del arco o"
-                                           : "Precise punto siguiente o",
-                                   opts);
+    auto a = co_await ctx.getPoint(
+        arcMode ? "Precise punto final del arco o" : "Precise punto siguiente o", opts);
     if (a.isNone()) break;
     if (a.is("Arco")) {
       arcMode = true;

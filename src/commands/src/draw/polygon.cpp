@@ -8,17 +8,17 @@
 
 namespace tessaro::draw {
 
-TESSARO_TRANSLATIONS(
-    drawPolygon,
-    {
-        {"Indique número de lados", "Enter number of sides"},
-        {"Requiere un entero entre 3 y 1024.", "Requires an integer between 3 and 1024."},
-        {"Precise centro de polígono o", "Specify center of polygon or"},
-        {"Precise primer punto final de lado", "Specify first endpoint of edge"},
-        {"Precise segundo punto final de lado", "Specify second endpoint of edge"},
-        {"Indique una opción", "Enter an option"},
-        {"Precise radio del círculo", "Specify radius of circle"},
-    });
+TESSARO_TRANSLATIONS(drawPolygon,
+                     {
+                         {"Indique número de lados", "Enter number of sides"},
+                         {"Requiere un entero entre 3 y 1024.",
+                          "Requires an integer between 3 and 1024."},
+                         {"Precise centro de polígono o", "Specify center of polygon or"},
+                         {"Precise primer punto final de lado", "Specify first endpoint of edge"},
+                         {"Precise segundo punto final de lado", "Specify second endpoint of edge"},
+                         {"Indique una opción", "Enter an option"},
+                         {"Precise radio del círculo", "Specify radius of circle"},
+                     });
 TESSARO_KEYWORDS(drawPolygon,
                  {{"Lado", {"Edge", "E"}},
                   {"Inscrito en el círculo", {"Inscribed in circle", "I"}},

@@ -5,19 +5,19 @@
 
 namespace tessaro::draw {
 
-TESSARO_TRANSLATIONS(
-    drawRectang,
-    {
-        {"Precise primer punto de esquina", "Specify first corner point"},
-        {"Precise otro punto de esquina o", "Specify other corner point or"},
-        {"Precise otro punto de esquina", "Specify other corner point"},
-        {"Precise ángulo de rotación", "Specify rotation angle"},
-        {"Precise longitud de rectángulos", "Specify length for rectangles"},
-        {"Precise anchura de rectángulos", "Specify width for rectangles"},
-        {"El valor debe ser positivo y distinto de cero.", "Value must be positive and nonzero."},
-    });
-TESSARO_KEYWORDS(drawRectang, {{"Dimensiones", {"Dimensions", "D"}},
-                               {"Rotación", {"Rotation", "R"}}});
+TESSARO_TRANSLATIONS(drawRectang,
+                     {
+                         {"Precise primer punto de esquina", "Specify first corner point"},
+                         {"Precise otro punto de esquina o", "Specify other corner point or"},
+                         {"Precise otro punto de esquina", "Specify other corner point"},
+                         {"Precise ángulo de rotación", "Specify rotation angle"},
+                         {"Precise longitud de rectángulos", "Specify length for rectangles"},
+                         {"Precise anchura de rectángulos", "Specify width for rectangles"},
+                         {"El valor debe ser positivo y distinto de cero.",
+                          "Value must be positive and nonzero."},
+                     });
+TESSARO_KEYWORDS(drawRectang,
+                 {{"Dimensiones", {"Dimensions", "D"}}, {"Rotación", {"Rotation", "R"}}});
 
 namespace {
 
@@ -55,7 +55,8 @@ Task<void> rectang(CommandContext& ctx) {
     }
     if (p.is("Dimensiones")) {
       double size[2] = {0, 0};
-      const char* prompts[2] = {"Precise longitud de rectángulos", "Precise anchura de rectángulos"};
+      const char* prompts[2] = {"Precise longitud de rectángulos",
+                                "Precise anchura de rectángulos"};
       for (int i = 0; i < 2; ++i) {
         for (;;) {
           auto d = co_await ctx.getDistance(prompts[i]);

@@ -48,7 +48,8 @@ LwPolyline cloudOf(std::vector<Point2> path, bool closed, std::optional<double> 
   }
   std::vector<CurvePiece> segs;
   for (std::size_t i = 1; i < path.size(); ++i)
-    if (geom::distance(path[i - 1], path[i]) > 0) segs.push_back(CurvePiece::seg(path[i - 1], path[i]));
+    if (geom::distance(path[i - 1], path[i]) > 0)
+      segs.push_back(CurvePiece::seg(path[i - 1], path[i]));
   const CurvePieces walk(std::move(segs));
   const double L = walk.length();
   const double s = arcLength ? *arcLength : std::max(L / 20, 1e-6);
@@ -100,7 +101,8 @@ Task<void> revcloud(CommandContext& ctx) {
       auto lines = geom::displayPolylines(*obj);
       std::vector<Point2> path = lines.empty() ? std::vector<Point2>{} : lines.front();
       const bool closed = pieces->closed();
-      if (closed && path.size() > 1 && geom::distance(path.front(), path.back()) <= 1e-9 * geom::magnitude(path.front()))
+      if (closed && path.size() > 1 &&
+          geom::distance(path.front(), path.back()) <= 1e-9 * geom::magnitude(path.front()))
         path.pop_back();
       Entity cloud(cloudOf(path, closed, remembered.cloudArc));
       cloud.layer = obj->layer;

@@ -24,8 +24,7 @@ std::optional<TangentTarget> tangentTarget(const Entity& e, Point2 pick);
 // picks.
 std::optional<geom::CirclePrim> circleTangentToTwo(const TangentTarget& a, const TangentTarget& b,
                                                    double r);
-std::optional<geom::CirclePrim> circleTangentToThree(const TangentTarget& a,
-                                                     const TangentTarget& b,
+std::optional<geom::CirclePrim> circleTangentToThree(const TangentTarget& a, const TangentTarget& b,
                                                      const TangentTarget& c);
 
 }  // namespace tessaro::draw

@@ -7,18 +7,18 @@
 
 namespace tessaro::draw {
 
-TESSARO_TRANSLATIONS(
-    drawWipeout,
-    {
-        {"Precise primer punto o", "Specify first point or"},
-        {"Designe una polilínea cerrada", "Select a closed polyline"},
-        {"Designe una polilínea cerrada.", "Select a closed polyline."},
-        {"¿Borrar la polilínea?", "Erase polyline?"},
-        {"Precise punto siguiente o", "Specify next point or"},
-        {"Cerrar", "Close"},
-        {"Una cobertura necesita al menos tres puntos.", "A wipeout needs at least three points."},
-        {"cobertura", "wipeout"},
-    });
+TESSARO_TRANSLATIONS(drawWipeout,
+                     {
+                         {"Precise primer punto o", "Specify first point or"},
+                         {"Designe una polilínea cerrada", "Select a closed polyline"},
+                         {"Designe una polilínea cerrada.", "Select a closed polyline."},
+                         {"¿Borrar la polilínea?", "Erase polyline?"},
+                         {"Precise punto siguiente o", "Specify next point or"},
+                         {"Cerrar", "Close"},
+                         {"Una cobertura necesita al menos tres puntos.",
+                          "A wipeout needs at least three points."},
+                         {"cobertura", "wipeout"},
+                     });
 TESSARO_KEYWORDS(drawWipeout, {{"Polilínea", {"Polyline", "P"}},
                                {"desHacer", {"Undo", "U"}},
                                {"Sí", {"Yes", "Y"}},
@@ -49,7 +49,8 @@ std::vector<Point2> outlineOf(const LwPolyline& pl) {
     auto circle = geom::bulgeCentre(a, b, v[i].bulge);
     if (!circle) continue;
     const double a0 = geom::angleTo(circle->c, a), sweep = 4 * std::atan(v[i].bulge);
-    for (int k = 1; k < 8; ++k) out.push_back(geom::polar(circle->c, a0 + sweep * k / 8, circle->r));
+    for (int k = 1; k < 8; ++k)
+      out.push_back(geom::polar(circle->c, a0 + sweep * k / 8, circle->r));
   }
   return out;
 }

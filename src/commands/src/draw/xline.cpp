@@ -21,9 +21,8 @@ namespace {
 // The construction line (or ray) from `from` towards `to`; none when they coincide.
 std::optional<XLine> lineThrough(Point3 from, Point3 to, bool isRay) {
   const Point3 d = to - from;
-  const double scale =
-      std::max({1.0, std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), std::fabs(to.x),
-                std::fabs(to.y), std::fabs(to.z)});
+  const double scale = std::max({1.0, std::fabs(from.x), std::fabs(from.y), std::fabs(from.z),
+                                 std::fabs(to.x), std::fabs(to.y), std::fabs(to.z)});
   if (geom::length(d) <= 1e-12 * scale) return std::nullopt;
   XLine x;
   x.p = geom::xy(from);

@@ -13,11 +13,11 @@ namespace tessaro {
 struct CurvePiece {
   enum class Kind { Seg, Arc };
   Kind kind = Kind::Seg;
-  Point2 a, b;        // seg: from a to b
-  Point2 c;           // arc: centre
-  double r = 0;       // arc: radius
-  double a0 = 0;      // arc: start angle (radians)
-  double sweep = 0;   // arc: signed swept angle, positive counter-clockwise
+  Point2 a, b;       // seg: from a to b
+  Point2 c;          // arc: centre
+  double r = 0;      // arc: radius
+  double a0 = 0;     // arc: start angle (radians)
+  double sweep = 0;  // arc: signed swept angle, positive counter-clockwise
 
   static CurvePiece seg(Point2 a, Point2 b);
   static CurvePiece arc(Point2 c, double r, double a0, double sweep);
