@@ -89,3 +89,32 @@ TEST(Overlay, PixelSizedShapesAndTheDashLimit) {
 
 }  // namespace
 }  // namespace tessaro::view2d
+
+#include "tessaro/view2d/tiles.h"
+
+namespace tessaro::view2d {
+namespace {
+
+TEST(Tiles, SavedActiveFirstWithYUpAndReadBack) {
+  const std::vector<Tile> tiles{{0, 0, 0.5, 1, 10, 20, 2}, {0.5, 0, 0.5, 0.25, 30, 40, 4}};
+  const auto records = tileRecords(tiles, 1, 800, 400);
+  ASSERT_EQ(records.size(), 2u);
+  const TileRecord& r = records[0];  // the active tile first
+  EXPECT_DOUBLE_EQ(r.x1, 0.5);
+  EXPECT_DOUBLE_EQ(r.y1, 0.75);
+  EXPECT_DOUBLE_EQ(r.x2, 1);
+  EXPECT_DOUBLE_EQ(r.y2, 1);
+  EXPECT_DOUBLE_EQ(r.height, 100.0 / 4);  // 100 pixels high at 4 pixels per unit
+  EXPECT_DOUBLE_EQ(r.aspect, 4);
+  const auto back = tilesFromRecords(records, 800, 400);
+  ASSERT_TRUE(back);
+  EXPECT_DOUBLE_EQ((*back)[0].y, 0);
+  EXPECT_DOUBLE_EQ((*back)[0].h, 0.25);
+  EXPECT_DOUBLE_EQ((*back)[0].scale, 4);
+  EXPECT_DOUBLE_EQ((*back)[1].cx, 10);
+  EXPECT_TRUE(tileRecords({tiles[0]}, 0, 800, 400).empty());
+  EXPECT_FALSE(tilesFromRecords({records[0]}, 800, 400));
+}
+
+}  // namespace
+}  // namespace tessaro::view2d
