@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "tessaro/base/scheduler.h"
+#include "tessaro/commands/draw_commands.h"
 #include "tessaro/core/drawing.h"
-#include "tessaro/engine/command_context.h"
 #include "tessaro/engine/command_engine.h"
 
 namespace tessaro::pointer {
@@ -28,18 +28,7 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
   Drawing doc;
   ManualScheduler clock;
   CommandEngine engine(doc, clock);
-  // A two-point line command.
-  engine.registerCommand(
-      CommandDef{"TWOPOINTS", "TWOPOINTS", [](CommandContext& ctx) -> Task<void> {
-                   auto a = co_await ctx.getPoint("Precise primer punto:");
-                   if (!a.hasValue()) co_return;
-                   auto b = co_await ctx.getPoint("Precise siguiente punto:",
-                                                  {.base = Point3{a.value().x, a.value().y, 0}});
-                   if (!b.hasValue()) co_return;
-                   ctx.doc().transact("línea", [&](UcsTransaction& tx) {
-                     tx.add(Line{a.value(), b.value()});
-                   });
-                 }});
+  for (auto& def : drawCommands()) engine.registerCommand(std::move(def));
   const Handle target = doc.transact("línea",
                                      [](Transaction& tx) {
                                        return tx.add(Line{{0, 0}, {100, 0}});
@@ -55,7 +44,7 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
   QApplication::processEvents();
   ViewPointer pointer(view, engine, doc, clock);
 
-  engine.run("TWOPOINTS");
+  engine.run("LINE");
   auto at = [&](Point2 world, QPoint offset = {}) {
     const QPointF s = view.toScreen(world);
     return QPoint(int(std::lround(s.x())), int(std::lround(s.y()))) + offset;
@@ -70,6 +59,7 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
     tip = tip || (label->isVisible() && label->text() == QString("Punto final"));
   EXPECT_TRUE(tip);
   QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at({100, 0}, {4, -3}));
+  QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at({60, -60}));  // Enter ends LINE
   ASSERT_FALSE(engine.state().command);
 
   const auto all = doc.entities();
