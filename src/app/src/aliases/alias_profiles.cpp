@@ -176,6 +176,7 @@ AliasProfiles builtInProfiles() {
       {"-DIMSTYLE", {"-ESTILOACO", "-EAC", "-DST"}, {"-D", "-DST"}},
       {"U", {"DESHACER", "H"}, {"UNDO"}},
       {"REDO", {"REHACER"}, {}},
+      {"ZOOM", {"Z"}, {"Z"}},
   };
   std::vector<AliasProfile::Entry> es, en;
   es.reserve(rows.size());
