@@ -31,6 +31,8 @@ TESSARO_TRANSLATIONS(batchMode, {
     {"Script detenido: {reason}", "Script stopped: {reason}"},
     {"No se pudo guardar {name}: {message}", "Could not save {name}: {message}"},
     {"Aviso: {warning}", "Warning: {warning}"},
+    {"No se pudo guardar la imagen {name}: {message}", "Could not save the picture {name}: {message}"},
+    {"esta versión no sabe hacer imágenes", "this build cannot make pictures"},
 });
 
 namespace {
@@ -53,7 +55,14 @@ std::string decodeScript(const std::string& bytes) {
   return out;
 }
 
+SnapshotWriter& snapshotWriter() {
+  static SnapshotWriter writer;
+  return writer;
+}
+
 }  // namespace
+
+void setSnapshotWriter(SnapshotWriter writer) { snapshotWriter() = std::move(writer); }
 
 std::string productVersion() { return "Tessaro 0.1.0"; }
 
@@ -91,6 +100,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args) {
       std::string v;
       if (!value(v)) return fail("--out necesita un archivo");
       o.out = v;
+    } else if (a == "--snapshot") {
+      std::string v;
+      if (!value(v)) return fail("--snapshot necesita un archivo");
+      o.snapshot = v;
     } else if (a == "--r12") {
       o.r12 = true;
     } else if (a == "--lang" || a == "--profile") {
@@ -180,6 +193,17 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
         for (const auto& line : r12ExportMessages(*options.out, r12)) out << translate(line) << '\n';
     } catch (const std::exception& e) {
       err << t("No se pudo guardar {name}: {message}", {{"name", *options.out}, {"message", e.what()}})
+          << '\n';
+      status = 1;
+    }
+  }
+  if (options.snapshot) {
+    std::string error;
+    const SnapshotWriter& writer = snapshotWriter();
+    if (!writer) error = t("esta versión no sabe hacer imágenes");
+    if (!writer || !writer(doc, *options.snapshot, kSnapshotWidth, &error)) {
+      err << t("No se pudo guardar la imagen {name}: {message}",
+               {{"name", *options.snapshot}, {"message", error}})
           << '\n';
       status = 1;
     }

@@ -1,0 +1,174 @@
+#include "tessaro/app/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "tessaro/app/alias_profiles.h"
+#include "tessaro/app/standard_commands.h"
+#include "tessaro/app/ui/command_line_widget.h"
+#include "tessaro/app/ui/view_bridge.h"
+#include "tessaro/base/i18n.h"
+#include "tessaro/commands/view_commands.h"
+#include "tessaro/core/change.h"
+#include "tessaro/dxf/reader.h"
+#include "tessaro/engine/geometry_picker.h"
+#include "tessaro/engine/numbers.h"
+
+namespace tessaro::ui {
+
+TESSARO_TRANSLATIONS(mainWindow, {
+    {"Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.",
+     "Tessaro. Type a command (LINE, CIRCLE, PL…) or HELP."},
+    {"&Archivo", "&File"},
+    {"&Abrir…", "&Open…"},
+    {"&Salir", "E&xit"},
+    {"Abrir dibujo", "Open drawing"},
+    {"Dibujos DXF (*.dxf)", "DXF drawings (*.dxf)"},
+    {"Línea de comandos", "Command line"},
+});
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
+    : QMainWindow(parent), settings_(settings) {
+  const auto current = settings_.current();
+  setLanguage(current->language);
+  engine_ = std::make_unique<CommandEngine>(doc_, clock_);
+  engine_->setPicker(std::make_shared<GeometryPicker>());
+
+  view_ = new view2d::View2DWidget(this);
+  view_->setFocusPolicy(Qt::NoFocus);  // keys stay with the command line
+  view_->setBackground(current->canvasBg, current->theme != "light");
+  view_->setLineweightDisplay(current->lwDisplay);
+  view_->setDrawing(&doc_);
+  setCentralWidget(view_);
+  bridge_ = std::make_unique<ViewBridge>(*view_, *engine_);
+  startEngine();
+
+  commandLine_ = new CommandLineWidget(*engine_, this);
+  commandLine_->line().cursor = [this] { return bridge_->cursor(); };
+  dock_ = new QDockWidget(this);
+  dock_->setObjectName("commandLine");
+  dock_->setWidget(commandLine_);
+  dock_->setFeatures(QDockWidget::DockWidgetMovable);
+  addDockWidget(Qt::BottomDockWidgetArea, dock_);
+  setFocusProxy(commandLine_->input());
+  commandLine_->input()->setFocus();
+
+  coordinates_ = new QLabel(this);
+  coordinates_->setObjectName("coordinates");
+  coordinates_->setMinimumWidth(220);
+  statusBar()->addPermanentWidget(coordinates_);
+  bridge_->onCursor = [this](Point2 p) {
+    coordinates_->setText(qs(formatNumber(p.x) + ", " + formatNumber(p.y)));
+  };
+
+  unsubscribeDoc_ = doc_.subscribe([this](const DocEvent& e) {
+    if (loading_) return;
+    modified_ = e.reason != DocReason::Load;
+    updateTitle();
+  });
+  unsubscribeSettings_ =
+      settings_.subscribe([this](const AppSettings& s) { settingsChanged(s); });
+
+  buildMenus();
+  retranslate();
+  resize(1280, 800);
+  engine_->log("Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.");
+}
+
+MainWindow::~MainWindow() {
+  if (unsubscribeSettings_) unsubscribeSettings_();
+  if (unsubscribeDoc_) unsubscribeDoc_();
+  // The command line and the view hold the engine and the drawing: they go before them.
+  if (engine_->busy()) engine_->cancel();
+  delete dock_;
+  bridge_.reset();
+  view_->setDrawing(nullptr);
+  delete view_;
+  view_ = nullptr;
+}
+
+void MainWindow::startEngine() {
+  registerStandardCommands(*engine_, "es");
+  registerCommands(*engine_, viewCommands([this]() -> ViewCamera* { return bridge_.get(); }), "es");
+  aliasBase_ = captureAliasBaseSets(*engine_);
+  const auto current = settings_.current();
+  aliasProfile_ = current->aliasProfile;
+  applyAliases(*engine_, aliasBase_, aliasProfile_, current->userAliases);
+}
+
+void MainWindow::settingsChanged(const AppSettings& s) {
+  if (language() != s.language) {
+    setLanguage(s.language);
+    retranslate();
+    commandLine_->refresh();
+  }
+  view_->setBackground(s.canvasBg, s.theme != "light");
+  view_->setLineweightDisplay(s.lwDisplay);
+  aliasProfile_ = s.aliasProfile;
+  applyAliases(*engine_, aliasBase_, aliasProfile_, s.userAliases);
+}
+
+void MainWindow::buildMenus() {
+  fileMenu_ = menuBar()->addMenu(QString());
+  openAction_ = fileMenu_->addAction(QString(), this, [this] { openDialog(); });
+  openAction_->setShortcut(QKeySequence::Open);
+  fileMenu_->addSeparator();
+  exitAction_ = fileMenu_->addAction(QString(), this, [this] { close(); });
+  exitAction_->setShortcut(QKeySequence::Quit);
+}
+
+void MainWindow::retranslate() {
+  fileMenu_->setTitle(qs(t("&Archivo")));
+  openAction_->setText(qs(t("&Abrir…")));
+  exitAction_->setText(qs(t("&Salir")));
+  dock_->setWindowTitle(qs(t("Línea de comandos")));
+  updateTitle();
+}
+
+QString MainWindow::titleFor(const std::string& fileName, bool modified) {
+  return qs((modified ? "• " : "") + fileName + " — Tessaro");
+}
+
+void MainWindow::updateTitle() { setWindowTitle(titleFor(fileName_, modified_)); }
+
+void MainWindow::openDialog() {
+  const QString path = QFileDialog::getOpenFileName(this, qs(t("Abrir dibujo")), QString(),
+                                                    qs(t("Dibujos DXF (*.dxf)")));
+  if (!path.isEmpty()) openPath(path.toStdString());
+}
+
+bool MainWindow::openPath(const std::string& path) {
+  if (engine_->busy()) {
+    engine_->cancel();
+    clock_.after(0, [] {});  // the cancelled command finishes on the loop
+  }
+  bool loaded = false;
+  auto watch = doc_.subscribe([&](const DocEvent& e) {
+    if (e.reason == DocReason::Load) loaded = true;
+  });
+  loading_ = true;
+  const std::vector<std::string> report = openDxfFile(doc_, path);
+  loading_ = false;
+  watch();
+  for (const auto& line : report) engine_->log(line);
+  if (loaded) {
+    filePath_ = path;
+    fileName_ = QFileInfo(qs(path)).fileName().toStdString();
+    modified_ = false;
+    updateTitle();
+  }
+  return loaded;
+}
+
+}  // namespace tessaro::ui
