@@ -20,7 +20,6 @@ namespace {
 class CommandLineWidgetTest : public ::testing::Test {
  protected:
   CommandLineWidgetTest() {
-    testing::qtApp();
     define("ASK", [this](CommandContext& ctx) -> Task<void> {
       PointOptions opts;
       opts.keywords = {kw("Cerrar", "C"), kw("deShacer", "S")};
@@ -57,6 +56,7 @@ class CommandLineWidgetTest : public ::testing::Test {
     clock.runDue();
   }
 
+  bool qt_ = (testing::qtApp(), true);  // before any widget
   Drawing doc;
   ManualScheduler clock;
   CommandEngine engine{doc, clock};

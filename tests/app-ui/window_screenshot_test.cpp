@@ -26,7 +26,7 @@ TEST(WindowScreenshot, AnOpenedDrawingFillsTheDrawingArea) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_TRUE(window.openPath(std::string(TESSARO_FIXTURES_DIR) +
-                              "/dxf/dxf-parser/api-cw750-details.dxf"));
+                              "/dxf/qcad/flange.dxf"));
   QTest::qWait(300);
 
   // What the screen shows, as a person would see it.

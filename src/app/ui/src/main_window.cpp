@@ -167,6 +167,10 @@ bool MainWindow::openPath(const std::string& path) {
     fileName_ = QFileInfo(qs(path)).fileName().toStdString();
     modified_ = false;
     updateTitle();
+    // The view builds its scene again inside its GL context (the load event reaches it
+    // outside one), then shows the new drawing whole.
+    view_->setDrawing(&doc_);
+    view_->zoomExtents();
   }
   return loaded;
 }
