@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tessaro/app/batch.h"
+#include "tessaro/base/i18n.h"
 #include "tessaro/app/test_modes.h"
 
 #ifndef TESSARO_BATCH_ONLY
@@ -16,6 +17,12 @@
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/view2d/snapshot.h"
 #endif
+
+TESSARO_TRANSLATIONS(programArgs, {
+    {"solo se admite un dibujo", "only one drawing is accepted"},
+    {"opción desconocida: {option}", "unknown option: {option}"},
+    {"Uso: tessaro [DIBUJO.dxf]", "Usage: tessaro [DRAWING.dxf]"},
+});
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -40,8 +47,10 @@ int main(int argc, char** argv) {
   for (const auto& a : args) {
     if (a.starts_with("--") || drawing) {
       std::cerr << "tessaro: "
-                << (drawing ? "solo se admite un dibujo" : "opción desconocida: " + a) << '\n'
-                << "Uso: tessaro [DIBUJO.dxf]\n"
+                << (drawing ? tessaro::t("solo se admite un dibujo")
+                            : tessaro::t("opción desconocida: {option}", {{"option", a}}))
+                << '\n'
+                << tessaro::t("Uso: tessaro [DIBUJO.dxf]") << '\n'
                 << tessaro::batchUsage();
       return 2;
     }

@@ -68,7 +68,8 @@ std::string productVersion() { return "Tessaro 0.1.0"; }
 
 std::string batchUsage() {
   return "Uso: tessaro --batch [--script ARCHIVO] [--lang es|en] [--profile es|en]\n"
-         "                     [--out ARCHIVO.dxf [--r12]] [DIBUJO]\n"
+         "                     [--out ARCHIVO.dxf [--r12]] [--snapshot ARCHIVO.png]\n"
+         "                     [DIBUJO]\n"
          "     tessaro --version\n";
 }
 
