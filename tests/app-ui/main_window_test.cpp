@@ -23,11 +23,12 @@ class MainWindowTest : public ::testing::Test {
 
   bool historyHas(std::string_view start) const {
     const auto& h = window->engine().history();
-    return std::any_of(h.begin(), h.end(), [&](const std::string& l) { return l.starts_with(start); });
+    return std::any_of(h.begin(), h.end(),
+                       [&](const std::string& l) { return l.starts_with(start); });
   }
 
   bool qt_ = (testing::qtApp(), true);  // before any widget
-  SettingsStore settings;  // in memory
+  SettingsStore settings;               // in memory
   std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(settings);
 };
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "qt_app.h"
-#include "tessaro/view2d/display_style.h"
 #include "tessaro/app/ui/main_window.h"
+#include "tessaro/view2d/display_style.h"
 
 namespace tessaro::ui {
 namespace {
@@ -25,8 +25,7 @@ TEST(WindowScreenshot, AnOpenedDrawingFillsTheDrawingArea) {
   window.resize(1400, 900);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(window.openPath(std::string(TESSARO_FIXTURES_DIR) +
-                              "/dxf/qcad/flange.dxf"));
+  ASSERT_TRUE(window.openPath(std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf"));
   QTest::qWait(300);
 
   // What the screen shows, as a person would see it.

@@ -73,9 +73,14 @@ TEST_F(ZoomTest, OptionsReachTheirCameraOperation) {
     std::string call;
   };
   const std::vector<Case> cases = {
-      {{""}, "extents"},       {{"e"}, "extents"},     {{"ext"}, "extents"},
-      {{"p"}, "previous"},     {{"v", "0,0", "4,2"}, "window"},
-      {{"1,1", "5,3"}, "window"}, {{"s", "2x"}, "by"}, {{"s", "3"}, "window"},
+      {{""}, "extents"},
+      {{"e"}, "extents"},
+      {{"ext"}, "extents"},
+      {{"p"}, "previous"},
+      {{"v", "0,0", "4,2"}, "window"},
+      {{"1,1", "5,3"}, "window"},
+      {{"s", "2x"}, "by"},
+      {{"s", "3"}, "window"},
   };
   for (const auto& c : cases) {
     view.calls.clear();
@@ -155,8 +160,8 @@ TEST(ZoomFactor, ParsesBothForms) {
     bool relative;
   };
   const std::vector<Case> cases = {
-      {"2", 2, false}, {"0.5x", 0.5, true}, {" 3X ", 3, true}, {"0", {}, false},
-      {"-1x", {}, false}, {"x", {}, false}, {"2xx", {}, false}, {"1e999", {}, false},
+      {"2", 2, false},    {"0.5x", 0.5, true}, {" 3X ", 3, true},  {"0", {}, false},
+      {"-1x", {}, false}, {"x", {}, false},    {"2xx", {}, false}, {"1e999", {}, false},
   };
   for (const auto& c : cases) {
     auto f = parseZoomFactor(c.text);

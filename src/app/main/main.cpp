@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tessaro/app/batch.h"
-#include "tessaro/base/i18n.h"
 #include "tessaro/app/test_modes.h"
+#include "tessaro/base/i18n.h"
 
 #ifndef TESSARO_BATCH_ONLY
 #include <QApplication>
@@ -19,10 +19,10 @@
 #endif
 
 TESSARO_TRANSLATIONS(programArgs, {
-    {"solo se admite un dibujo", "only one drawing is accepted"},
-    {"opción desconocida: {option}", "unknown option: {option}"},
-    {"Uso: tessaro [DIBUJO.dxf]", "Usage: tessaro [DRAWING.dxf]"},
-});
+                                      {"solo se admite un dibujo", "only one drawing is accepted"},
+                                      {"opción desconocida: {option}", "unknown option: {option}"},
+                                      {"Uso: tessaro [DIBUJO.dxf]", "Usage: tessaro [DRAWING.dxf]"},
+                                  });
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
   return tessaro::batchMain(args, std::cin, std::cout, std::cerr);
 #else
   if (batch) {
-    tessaro::setSnapshotWriter([](const tessaro::Drawing& doc, const std::string& path,
-                                   int maxWidth, std::string* error) {
-      return tessaro::view2d::snapshotToPng(doc, path, maxWidth, error);
-    });
+    tessaro::setSnapshotWriter(
+        [](const tessaro::Drawing& doc, const std::string& path, int maxWidth, std::string* error) {
+          return tessaro::view2d::snapshotToPng(doc, path, maxWidth, error);
+        });
     return tessaro::batchMain(args, std::cin, std::cout, std::cerr);
   }
 

@@ -15,12 +15,14 @@
 namespace tessaro::ui {
 
 TESSARO_TRANSLATIONS(commandLineWidget, {
-    {"Comando:", "Command:"},
-});
+                                            {"Comando:", "Command:"},
+                                        });
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // The height of `lines` text lines of the history.
 int linesHeight(const QPlainTextEdit* view, int lines) {

@@ -24,18 +24,20 @@
 namespace tessaro::ui {
 
 TESSARO_TRANSLATIONS(mainWindow, {
-    {"Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.",
-     "Tessaro. Type a command (LINE, CIRCLE, PL…) or HELP."},
-    {"&Archivo", "&File"},
-    {"&Abrir…", "&Open…"},
-    {"&Salir", "E&xit"},
-    {"Abrir dibujo", "Open drawing"},
-    {"Dibujos DXF (*.dxf)", "DXF drawings (*.dxf)"},
-    {"Línea de comandos", "Command line"},
-});
+                                     {"Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.",
+                                      "Tessaro. Type a command (LINE, CIRCLE, PL…) or HELP."},
+                                     {"&Archivo", "&File"},
+                                     {"&Abrir…", "&Open…"},
+                                     {"&Salir", "E&xit"},
+                                     {"Abrir dibujo", "Open drawing"},
+                                     {"Dibujos DXF (*.dxf)", "DXF drawings (*.dxf)"},
+                                     {"Línea de comandos", "Command line"},
+                                 });
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
 }  // namespace
 
 MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
@@ -77,8 +79,7 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
     modified_ = e.reason != DocReason::Load;
     updateTitle();
   });
-  unsubscribeSettings_ =
-      settings_.subscribe([this](const AppSettings& s) { settingsChanged(s); });
+  unsubscribeSettings_ = settings_.subscribe([this](const AppSettings& s) { settingsChanged(s); });
 
   buildMenus();
   retranslate();
@@ -140,7 +141,9 @@ QString MainWindow::titleFor(const std::string& fileName, bool modified) {
   return qs((modified ? "• " : "") + fileName + " — Tessaro");
 }
 
-void MainWindow::updateTitle() { setWindowTitle(titleFor(fileName_, modified_)); }
+void MainWindow::updateTitle() {
+  setWindowTitle(titleFor(fileName_, modified_));
+}
 
 void MainWindow::openDialog() {
   const QString path = QFileDialog::getOpenFileName(this, qs(t("Abrir dibujo")), QString(),

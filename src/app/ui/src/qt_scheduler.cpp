@@ -5,11 +5,15 @@
 
 namespace tessaro::ui {
 
-QtScheduler::QtScheduler() { clock_.start(); }
+QtScheduler::QtScheduler() {
+  clock_.start();
+}
 
 QtScheduler::~QtScheduler() = default;  // the timers are children of owner_
 
-double QtScheduler::now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+double QtScheduler::now() const {
+  return static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+}
 
 Scheduler::TimerId QtScheduler::after(double ms, std::function<void()> fn) {
   const TimerId id = next_++;

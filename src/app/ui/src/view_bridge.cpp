@@ -9,7 +9,9 @@ ViewBridge::ViewBridge(view2d::View2DWidget& view, CommandEngine& engine)
   view_.setInputHandler(this);
 }
 
-ViewBridge::~ViewBridge() { view_.setInputHandler(nullptr); }
+ViewBridge::~ViewBridge() {
+  view_.setInputHandler(nullptr);
+}
 
 Bounds ViewBridge::extents() const {
   // The scene exists once the view has its OpenGL context.

@@ -11,31 +11,34 @@
 
 namespace tessaro {
 
-TESSARO_TRANSLATIONS(zoomCommand, {
-    {"Zoom", "Zoom"},
-    {"Precise una esquina de la ventana o", "Specify a corner of the window or"},
-    {"Extensión", "Extents"},
-    {"Precise primera esquina", "Specify first corner"},
-    {"Precise esquina opuesta", "Specify opposite corner"},
-    {"Factor de escala (nX: respecto a la vista actual; n: respecto a la extensión)",
-     "Scale factor (nX: relative to the current view; n: relative to the extents)"},
-    {"Se requiere un número positivo, o un número seguido de X.",
-     "A positive number, or a number followed by X, is required."},
-    {"No hay vista anterior.", "There is no previous view."},
-    {"La ventana no tiene área: sus esquinas comparten una X o una Y.",
-     "The window has no area: its corners share an X or a Y."},
-    {"ZOOM necesita una ventana de dibujo.", "ZOOM needs a drawing window."},
-});
+TESSARO_TRANSLATIONS(
+    zoomCommand,
+    {
+        {"Zoom", "Zoom"},
+        {"Precise una esquina de la ventana o", "Specify a corner of the window or"},
+        {"Extensión", "Extents"},
+        {"Precise primera esquina", "Specify first corner"},
+        {"Precise esquina opuesta", "Specify opposite corner"},
+        {"Factor de escala (nX: respecto a la vista actual; n: respecto a la extensión)",
+         "Scale factor (nX: relative to the current view; n: relative to the extents)"},
+        {"Se requiere un número positivo, o un número seguido de X.",
+         "A positive number, or a number followed by X, is required."},
+        {"No hay vista anterior.", "There is no previous view."},
+        {"La ventana no tiene área: sus esquinas comparten una X o una Y.",
+         "The window has no area: its corners share an X or a Y."},
+        {"ZOOM necesita una ventana de dibujo.", "ZOOM needs a drawing window."},
+    });
 
 TESSARO_KEYWORDS(zoomCommand, {
-    {"Extensión", {"Extents", "E"}},
-    {"Previo", {"Previous", "P"}},
-    {"Ventana", {"Window", "W"}},
-    {"eScala", {"Scale", "S"}},
-});
+                                  {"Extensión", {"Extents", "E"}},
+                                  {"Previo", {"Previous", "P"}},
+                                  {"Ventana", {"Window", "W"}},
+                                  {"eScala", {"Scale", "S"}},
+                              });
 
 std::optional<ZoomFactor> parseZoomFactor(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   ZoomFactor f;
   if (!text.empty() && (text.back() == 'x' || text.back() == 'X')) {
     f.relative = true;
@@ -101,9 +104,9 @@ Task<void> zoom(CommandContext& ctx, ViewSource source) {
     ctx.log("ZOOM necesita una ventana de dibujo.");
     co_return;
   }
-  PointOptions opts{.keywords = {kw("Extensión", "E"), kw("Previo", "P"), kw("Ventana", "V"),
-                                 kw("eScala", "S")},
-                    .enterLabel = "Extensión"};
+  PointOptions opts{
+      .keywords = {kw("Extensión", "E"), kw("Previo", "P"), kw("Ventana", "V"), kw("eScala", "S")},
+      .enterLabel = "Extensión"};
   auto a = co_await ctx.getPoint("Precise una esquina de la ventana o", opts);
   if (a.isNone() || a.is("Extensión")) {
     view->zoomExtents();
