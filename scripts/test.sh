@@ -21,10 +21,11 @@ status=0
 ctest --test-dir build/asan -LE gui --output-on-failure -j "$JOBS" --timeout 600 || status=1
 
 # Graphical tests (OpenGL through Mesa's software renderer). Mesa's llvmpipe holds
-# allocations for the life of the process, so leak reports are off here.
+# allocations for the life of the process, so leak reports are off here. They run one at a
+# time: tests that move the pointer on the shared X display would disturb each other.
 if ctest --test-dir build/asan -L gui -N | grep -q "Total Tests: [1-9]"; then
   ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
     xvfb-run -a -s "-screen 0 1600x1000x24" \
-    ctest --test-dir build/asan -L gui --output-on-failure -j 2 --timeout 600 || status=1
+    ctest --test-dir build/asan -L gui --output-on-failure -j 1 --timeout 600 || status=1
 fi
 exit $status

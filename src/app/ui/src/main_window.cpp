@@ -54,10 +54,16 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   view_->setDrawing(&doc_);
   setCentralWidget(view_);
   bridge_ = std::make_unique<ViewBridge>(*view_, *engine_);
+  // The pointer controller takes the view's pointer events over from the bridge: clicks are
+  // snapped, tracked and constrained before they reach the engine, and it draws the overlay.
+  pointer_ = std::make_unique<pointer::ViewPointer>(*view_, *engine_, doc_, clock_);
   startEngine();
 
   commandLine_ = new CommandLineWidget(*engine_, this);
   commandLine_->line().cursor = [this] { return bridge_->cursor(); };
+  commandLine_->line().snapOverride = [this](std::string_view text) {
+    return pointer_->controller().typed(std::string(text));
+  };
   dock_ = new QDockWidget(this);
   dock_->setObjectName("commandLine");
   dock_->setWidget(commandLine_);
@@ -73,6 +79,7 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   bridge_->onCursor = [this](Point2 p) {
     coordinates_->setText(qs(formatNumber(p.x) + ", " + formatNumber(p.y)));
   };
+  pointer_->onCursor = [this](std::optional<Point2> p) { bridge_->setCursor(p); };
 
   unsubscribeDoc_ = doc_.subscribe([this](const DocEvent& e) {
     if (loading_) return;
@@ -93,6 +100,7 @@ MainWindow::~MainWindow() {
   // The command line and the view hold the engine and the drawing: they go before them.
   if (engine_->busy()) engine_->cancel();
   delete dock_;
+  pointer_.reset();
   bridge_.reset();
   view_->setDrawing(nullptr);
   delete view_;

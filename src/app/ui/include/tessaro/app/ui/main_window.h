@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "tessaro/pointer/qt/view_pointer.h"
 #include "tessaro/app/alias_settings.h"
 #include "tessaro/app/settings_store.h"
 #include "tessaro/app/ui/qt_scheduler.h"
@@ -65,6 +66,7 @@ class MainWindow : public QMainWindow {
   std::string aliasProfile_;
   view2d::View2DWidget* view_ = nullptr;
   std::unique_ptr<ViewBridge> bridge_;
+  std::unique_ptr<pointer::ViewPointer> pointer_;
   CommandLineWidget* commandLine_ = nullptr;
   QDockWidget* dock_ = nullptr;
   QLabel* coordinates_ = nullptr;

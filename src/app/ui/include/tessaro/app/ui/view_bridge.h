@@ -1,6 +1,7 @@
 // Ties the 2D view widget to the engine: left clicks become points (Ctrl kept), a right
 // click is Enter, the pointer's world position is the command line's cursor; and offers the
-// view's camera operations to commands (ZOOM).
+// view's camera operations to commands (ZOOM). In the window the pointer controller takes
+// the pointer events over and reports the cursor through setCursor().
 #pragma once
 
 #include <functional>
@@ -28,6 +29,11 @@ class ViewBridge final : public ViewCamera, public view2d::ViewInputHandler {
   std::optional<Point2> cursor() const { return cursor_; }
   // Called with each new pointer position (world).
   std::function<void(Point2)> onCursor;
+  // The pointer position as the pointer controller has it (snapped), or none off the view.
+  void setCursor(std::optional<Point2> p) {
+    cursor_ = p;
+    if (p && onCursor) onCursor(*p);
+  }
 
   void pointerPressed(const view2d::ViewPointerEvent& e) override;
   void pointerMoved(const view2d::ViewPointerEvent& e) override;
