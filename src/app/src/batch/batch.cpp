@@ -23,6 +23,7 @@
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/geometry_picker.h"
 #include "tessaro/scripting/script_runner.h"
+#include "tessaro/upkeep/associativity.h"
 
 namespace tessaro {
 
@@ -144,6 +145,7 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
 
   LoopScheduler clock;
   Drawing doc;
+  installAssociativityUpkeep(doc);
   CommandEngine engine(doc, clock);
   engine.setPicker(std::make_shared<GeometryPicker>());
   registerStandardCommands(engine, "es");

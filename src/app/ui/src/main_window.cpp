@@ -1,3 +1,4 @@
+#include "tessaro/upkeep/associativity.h"
 #include "tessaro/app/ui/main_window.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent), settings_(settings) {
   const auto current = settings_.current();
   setLanguage(current->language);
+  installAssociativityUpkeep(doc_);
   engine_ = std::make_unique<CommandEngine>(doc_, clock_);
   engine_->setPicker(std::make_shared<GeometryPicker>());
 
