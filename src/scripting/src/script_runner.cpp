@@ -4,9 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include <unicode/unistr.h>
-
 #include "tessaro/base/i18n.h"
+#include "tessaro/core/text_case.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/coordinates.h"
@@ -37,11 +36,6 @@ Completion<void> delay(Scheduler& scheduler, double ms) {
   return done;
 }
 
-std::string upper(const std::string& s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(s).toUpper().toUTF8String(out);
-  return out;
-}
 
 enum class Waited { Ready, Cancelled, TimedOut };
 
@@ -139,7 +133,7 @@ Task<ScriptResult> runScript(CommandEngine& engine, std::string text, ScriptOpti
 
     if (!request && !engine.busy()) {
       if (!token->empty() && token->front() == '\'') token->erase(0, 1);
-      const std::string word = upper(*token);
+      const std::string word = upperName(*token);
       if (word == "RETARDO" || word == "DELAY") {
         auto ms = parseNumber(reader.nextToken().value_or(""));
         if (ms && *ms > 0) {
@@ -160,7 +154,7 @@ Task<ScriptResult> runScript(CommandEngine& engine, std::string text, ScriptOpti
     if (token->empty()) {
       event = InputEvent::enter();
     } else if (request && request->kind == RequestKind::Select) {
-      const std::string word = upper(*token);
+      const std::string word = upperName(*token);
       auto ww = std::find_if(std::begin(kWindowWords), std::end(kWindowWords),
                              [&](const WindowWord& w) { return word == w.word; });
       if (ww != std::end(kWindowWords)) {

@@ -1,3 +1,4 @@
+#include "tessaro/core/text_case.h"
 #include "tessaro/upkeep/audit.h"
 
 #include <unicode/unistr.h>
@@ -40,13 +41,6 @@ TESSARO_TRANSLATIONS(upkeepAudit, {
 
 namespace {
 
-std::string upperText(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toUpper();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 enum Broken { kNone = -1, kNotFinite = 0, kRadius, kPolyline, kHatch };
 const char* const kBrokenText[] = {"coordenadas o medidas no válidas", "radio nulo o negativo",
@@ -158,7 +152,7 @@ Broken brokenKind(const Entity& e) {
 std::optional<Entity> repaired(const Drawing& doc, const Entity& e) {
   Entity out = e;
   bool changed = false;
-  const std::string lt = upperText(e.linetype.str());
+  const std::string lt = upperName(e.linetype.str());
   if (lt != "BYLAYER" && lt != "BYBLOCK" && lt != "CONTINUOUS" && !doc.linetype(e.linetype.str())) {
     out.linetype = Name("ByLayer");
     changed = true;
@@ -219,13 +213,13 @@ AuditReport auditDrawing(Drawing& doc, bool repair) {
 
   auto noteLayer = [&](const Entity& e) {
     const std::string& name = e.layer.str();
-    const std::string key = upperText(name);
+    const std::string key = upperName(name);
     if (!doc.layer(name) && missingLayerKeys.insert(key).second) missingLayers.push_back(name);
   };
   auto noteInsert = [&](const EntityPtr& e) {
     const Insert* i = e->as<Insert>();
     if (!i || !i->block) return;
-    const std::string key = upperText(i->block->name);
+    const std::string key = upperName(i->block->name);
     if (!doc.block(i->block->name) && !missingBlocks.count(key)) {
       missingBlocks[key] = e;
       missingBlockNames.push_back(i->block->name);

@@ -1,3 +1,4 @@
+#include "tessaro/core/text_case.h"
 #include "tessaro/upkeep/layer_filters.h"
 
 #include <unicode/unistr.h>
@@ -13,21 +14,14 @@ using nlohmann::json;
 
 namespace {
 
-std::string upperText(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toUpper();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 const json* findFilter(const Drawing& doc, std::string_view name) {
   const auto& filters = doc.header().layerFilters;
   if (!filters || !filters->is_array()) return nullptr;
-  const std::string key = upperText(name);
+  const std::string key = upperName(name);
   for (const json& f : *filters) {
     if (f.is_object() && f.contains("name") && f["name"].is_string() &&
-        upperText(f["name"].get<std::string>()) == key) {
+        upperName(f["name"].get<std::string>()) == key) {
       return &f;
     }
   }
@@ -71,12 +65,12 @@ bool ruleMatches(const json& rule, const Layer& l, bool used) {
 LayerTest layerFilterPredicate(const Drawing& doc, const json& filter) {
   auto usage = std::make_shared<std::unordered_map<std::string, std::size_t>>(doc.layerUsage());
   auto usedOf = [usage](const Layer& l) {
-    auto it = usage->find(upperText(l.name));
+    auto it = usage->find(upperName(l.name));
     return it != usage->end() && it->second > 0;
   };
   if (filter.is_string()) {
     const std::string name = filter.get<std::string>();
-    const std::string key = upperText(name);
+    const std::string key = upperName(name);
     if (key == "*TODAS") return [](const Layer&) { return true; };
     if (key == "*USADAS") return usedOf;
     if (key == "*REFX") return [](const Layer& l) { return l.xref.has_value(); };
@@ -91,11 +85,11 @@ LayerTest layerFilterPredicate(const Drawing& doc, const json& filter) {
   json builtin;
   while (cur && cur->is_object()) {
     const std::string name = cur->value("name", "");
-    if (!visited.insert(upperText(name)).second) break;
+    if (!visited.insert(upperName(name)).second) break;
     chain.push_back(*cur);
     if (!cur->contains("parent") || !(*cur)["parent"].is_string()) break;
     const std::string parent = (*cur)["parent"].get<std::string>();
-    const std::string pkey = upperText(parent);
+    const std::string pkey = upperName(parent);
     if (pkey == "*TODAS" || pkey == "*USADAS" || pkey == "*REFX") {
       builtin = parent;
       break;
@@ -110,8 +104,8 @@ LayerTest layerFilterPredicate(const Drawing& doc, const json& filter) {
       if (kind == "group") {
         bool in = false;
         if (f.contains("layers") && f["layers"].is_array()) {
-          const std::string key = upperText(l.name);
-          for (const json& n : f["layers"]) in = in || (n.is_string() && upperText(n.get<std::string>()) == key);
+          const std::string key = upperName(l.name);
+          for (const json& n : f["layers"]) in = in || (n.is_string() && upperName(n.get<std::string>()) == key);
         }
         if (!in) return false;
       } else if (f.contains("rules") && f["rules"].is_array() && !f["rules"].empty()) {
@@ -144,12 +138,12 @@ std::vector<LayerFilterNode> layerFilterTree(const Drawing& doc) {
   if (!filters || !filters->is_array()) return out;
   const json& list = *filters;
   std::vector<bool> placed(list.size(), false);
-  auto nameOf = [&](size_t i) { return upperText(list[i].value("name", "")); };
+  auto nameOf = [&](size_t i) { return upperName(list[i].value("name", "")); };
   std::function<void(const std::string&, int)> children = [&](const std::string& parent, int depth) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (placed[i] || !list[i].is_object()) continue;
       const bool hasParent = list[i].contains("parent") && list[i]["parent"].is_string();
-      const std::string p = hasParent ? upperText(list[i]["parent"].get<std::string>()) : "";
+      const std::string p = hasParent ? upperName(list[i]["parent"].get<std::string>()) : "";
       if (p != parent) continue;
       placed[i] = true;
       out.push_back({list[i], depth});
@@ -162,7 +156,7 @@ std::vector<LayerFilterNode> layerFilterTree(const Drawing& doc) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (placed[i] || !list[i].is_object()) continue;
     const bool hasParent = list[i].contains("parent") && list[i]["parent"].is_string();
-    if (hasParent && names.count(upperText(list[i]["parent"].get<std::string>()))) continue;
+    if (hasParent && names.count(upperName(list[i]["parent"].get<std::string>()))) continue;
     placed[i] = true;
     out.push_back({list[i], 0});
     children(nameOf(i), 1);
@@ -176,16 +170,16 @@ std::vector<LayerFilterNode> layerFilterTree(const Drawing& doc) {
 void saveLayerFilter(Transaction& tx, json filter, const std::optional<std::string>& previousName) {
   tx.setHeader([&](Header& h) {
     json list = h.layerFilters && h.layerFilters->is_array() ? *h.layerFilters : json::array();
-    const std::string newKey = upperText(filter.value("name", ""));
-    const std::string oldKey = previousName ? upperText(*previousName) : newKey;
+    const std::string newKey = upperName(filter.value("name", ""));
+    const std::string oldKey = previousName ? upperName(*previousName) : newKey;
     bool replaced = false;
     for (json& f : list) {
       if (!f.is_object()) continue;
-      if (upperText(f.value("name", "")) == oldKey && !replaced) {
+      if (upperName(f.value("name", "")) == oldKey && !replaced) {
         f = filter;
         replaced = true;
       } else if (previousName && f.contains("parent") && f["parent"].is_string() &&
-                 upperText(f["parent"].get<std::string>()) == oldKey) {
+                 upperName(f["parent"].get<std::string>()) == oldKey) {
         f["parent"] = filter.value("name", "");
       }
     }
@@ -197,19 +191,19 @@ void saveLayerFilter(Transaction& tx, json filter, const std::optional<std::stri
 int deleteLayerFilter(Transaction& tx, std::string_view name) {
   const auto& filters = tx.doc().header().layerFilters;
   if (!filters || !filters->is_array()) return 0;
-  std::set<std::string> gone = {upperText(name)};
+  std::set<std::string> gone = {upperName(name)};
   bool grew = true;
   while (grew) {
     grew = false;
     for (const json& f : *filters) {
       if (!f.is_object() || !f.contains("parent") || !f["parent"].is_string()) continue;
-      if (gone.count(upperText(f["parent"].get<std::string>())) && gone.insert(upperText(f.value("name", ""))).second) grew = true;
+      if (gone.count(upperName(f["parent"].get<std::string>())) && gone.insert(upperName(f.value("name", ""))).second) grew = true;
     }
   }
   json kept = json::array();
   int removed = 0;
   for (const json& f : *filters) {
-    if (f.is_object() && gone.count(upperText(f.value("name", "")))) ++removed;
+    if (f.is_object() && gone.count(upperName(f.value("name", "")))) ++removed;
     else kept.push_back(f);
   }
   if (removed == 0) return 0;
@@ -222,13 +216,13 @@ int deleteLayerFilter(Transaction& tx, std::string_view name) {
 
 int switchLayers(Transaction& tx, const std::vector<std::string>& layers, LayerSwitch action) {
   const Drawing& doc = tx.doc();
-  const std::string current = upperText(doc.header().clayer);
+  const std::string current = upperName(doc.header().clayer);
   int count = 0;
   std::set<std::string> done;
   for (const std::string& name : layers) {
     const LayerPtr l = doc.layer(name);
-    if (!l || !done.insert(upperText(l->name)).second) continue;
-    const bool isCurrent = upperText(l->name) == current;
+    if (!l || !done.insert(upperName(l->name)).second) continue;
+    const bool isCurrent = upperName(l->name) == current;
     Layer n = *l;
     switch (action) {
       case LayerSwitch::Off:
