@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libpng-dev libjpeg-dev libstb-dev
   # desktop
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev libgl-dev
   libgl1-mesa-dri xvfb xauth
   # solid kernel
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
