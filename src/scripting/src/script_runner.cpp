@@ -11,7 +11,6 @@
 #include "tessaro/engine/coordinates.h"
 #include "tessaro/engine/input.h"
 #include "tessaro/engine/numbers.h"
-#include "tessaro/engine/geometry_picker.h"
 #include "tessaro/geom/ucs.h"
 #include "tessaro/scripting/script_reader.h"
 
@@ -67,12 +66,6 @@ std::optional<Point2> worldPoint(const CommandEngine& engine, const std::string&
   if (!local) return std::nullopt;
   Point3 w = geom::fromUcs(engine.ucs(), *local);
   return Point2{w.x, w.y};
-}
-
-// Typed selection goes through the engine's picker; without one, through the kernel's.
-const Picker& pickerOf(const CommandEngine& engine) {
-  static const GeometryPicker kernel;
-  return engine.picker() ? *engine.picker() : kernel;
 }
 
 struct WindowWord {
@@ -165,16 +158,20 @@ Task<ScriptResult> runScript(CommandEngine& engine, std::string text, ScriptOpti
         if (!pa || !pb)
           co_return stopped(steps,
                             t("Faltan las dos esquinas de la ventana tras «{word}».", {{"word", *token}}));
-        event = InputEvent::select(
-            pickerOf(engine).window(engine.drawing(), *pa, *pb, ww->crossing));
+        std::vector<Handle> found;
+        if (const Picker* picker = engine.picker())
+          found = picker->window(engine.drawing(), *pa, *pb, ww->crossing);
+        event = InputEvent::select(std::move(found));
       } else if (auto p = worldPoint(engine, *token)) {
         std::vector<Handle> found;
-        if (auto h = pickerOf(engine).nearest(engine.drawing(), *p)) found.push_back(*h);
+        if (const Picker* picker = engine.picker())
+          if (auto h = picker->nearest(engine.drawing(), *p)) found.push_back(*h);
         event = InputEvent::select(std::move(found));
       }
     } else if (request && request->kind == RequestKind::Entity) {
       if (auto p = worldPoint(engine, *token)) {
-        event = InputEvent::pick(pickerOf(engine).nearest(engine.drawing(), *p), *p);
+        const Picker* picker = engine.picker();
+        event = InputEvent::pick(picker ? picker->nearest(engine.drawing(), *p) : std::nullopt, *p);
       }
     }
     engine.input(event);

@@ -9,19 +9,16 @@
 #include <sstream>
 #include <thread>
 
-#include <unicode/ucnv.h>
-#include <unicode/unistr.h>
-
 #include "tessaro/app/alias_settings.h"
 #include "tessaro/app/standard_commands.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
+#include "tessaro/dxf/codepage.h"
 #include "tessaro/dxf/file_writer.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
-#include "tessaro/engine/geometry_picker.h"
 #include "tessaro/scripting/script_runner.h"
 #include "tessaro/upkeep/associativity.h"
 
@@ -38,22 +35,10 @@ TESSARO_TRANSLATIONS(batchMode, {
 
 namespace {
 
-bool validUtf8(const std::string& bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* conv = ucnv_open("UTF-8", &status);
-  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  icu::UnicodeString decoded(bytes.data(), static_cast<int32_t>(bytes.size()), conv, status);
-  ucnv_close(conv);
-  return U_SUCCESS(status);
-}
-
 // Scripts are UTF-8, or Windows-1252 when they are not valid UTF-8.
 std::string decodeScript(const std::string& bytes) {
-  if (validUtf8(bytes)) return bytes;
-  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), "windows-1252");
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  if (sanitizeUtf8(std::string(bytes)) == bytes) return bytes;
+  return decodeCodePage(bytes, "");
 }
 
 SnapshotWriter& snapshotWriter() {
@@ -147,7 +132,6 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
   Drawing doc;
   installAssociativityUpkeep(doc);
   CommandEngine engine(doc, clock);
-  engine.setPicker(std::make_shared<GeometryPicker>());
   registerStandardCommands(engine, "es");
   const AliasBaseSets base = captureAliasBaseSets(engine);
   applyAliases(engine, base, options.profile, {});

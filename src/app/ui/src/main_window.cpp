@@ -19,7 +19,6 @@
 #include "tessaro/commands/view_commands.h"
 #include "tessaro/core/change.h"
 #include "tessaro/dxf/reader.h"
-#include "tessaro/engine/geometry_picker.h"
 #include "tessaro/engine/numbers.h"
 
 namespace tessaro::ui {
@@ -47,7 +46,6 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   setLanguage(current->language);
   installAssociativityUpkeep(doc_);
   engine_ = std::make_unique<CommandEngine>(doc_, clock_);
-  engine_->setPicker(std::make_shared<GeometryPicker>());
 
   view_ = new view2d::View2DWidget(this);
   view_->setFocusPolicy(Qt::NoFocus);  // keys stay with the command line
