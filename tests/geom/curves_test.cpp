@@ -177,6 +177,11 @@ TEST(Spline, FlatteningPointCountsAndMalformedSplines) {
   const std::vector<double> wrong{0, 0, 0, 0, 1, 1, 1, 1};
   EXPECT_EQ(flattenSpline({3, wrong, ctrl, {}}), ctrl);
   EXPECT_EQ(flattenSpline({0, knots, ctrl, {}}), ctrl);
+  // No more control points than the degree: no knot span exists, so the polygon is drawn.
+  const std::vector<Point2> three{{0, 0}, {1, 2}, {3, 1}};
+  const std::vector<double> k7{0, 0, 0, 0, 1, 1, 1};
+  EXPECT_FALSE(splineWellFormed({3, std::vector<double>(7, 0.0), three, {}}));
+  EXPECT_EQ(flattenSpline({3, k7, three, {}}), three);
   // Degree 1: one point per interval.
   const std::vector<Point2> poly{{0, 0}, {3, 1}, {4, 4}};
   const std::vector<double> k1{0, 0, 1, 2, 2};

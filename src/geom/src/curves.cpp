@@ -121,6 +121,7 @@ double ellipseParamOfAngle(double ratio, double phi) {
 
 bool splineWellFormed(const SplineView& s) {
   return s.ctrl.size() >= 2 && s.degree >= 1 &&
+         s.ctrl.size() > static_cast<size_t>(s.degree) &&
          s.knots.size() == s.ctrl.size() + static_cast<size_t>(s.degree) + 1;
 }
 

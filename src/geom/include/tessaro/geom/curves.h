@@ -54,7 +54,8 @@ struct SplineGeom {
   bool closed = false;
   SplineView view() const { return {degree, knots, ctrl, weights}; }
 };
-// At least 2 control points, degree >= 1 and knots = control points + degree + 1.
+// At least 2 control points, degree >= 1, more control points than the degree and
+// knots = control points + degree + 1.
 bool splineWellFormed(const SplineView& s);
 // [knots[degree], knots[control point count]].
 std::pair<double, double> splineRange(const SplineView& s);
