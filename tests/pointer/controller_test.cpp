@@ -251,6 +251,14 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
     std::function<void(const Entity&)> check;
   };
   const LwPolyline pl{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0};
+  Dimension dimension;
+  dimension.p1 = {0, 0};
+  dimension.p2 = {10, 0};
+  dimension.line = {5, 5};
+  MLeader mleader;
+  mleader.leaders = {{{0, 0}}};
+  mleader.landing = {8, 4};
+  mleader.dogleg = 3;
   const std::vector<Case> cases = {
       {"line end",
        Entity(Line{{0, 0}, {10, 0}}),
@@ -286,6 +294,22 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
        [](const Entity& e) {
          EXPECT_EQ(e.get<Insert>().p, (Point2{7, -3}));
        }},
+      {"dimension text",
+       Entity(dimension),
+       4,
+       {14, 9},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<Dimension>().textPos, (Point2{14, 9}));
+         EXPECT_EQ(e.get<Dimension>().line, (Point2{5, 5}));
+       }},
+      {"multileader landing",
+       Entity(mleader),
+       1,
+       {12, 7},
+       [](const Entity& e) {
+         EXPECT_EQ(e.get<MLeader>().landing, (Point2{12, 7}));
+         EXPECT_EQ(e.get<MLeader>().leaders[0][0], (Point2{0, 0}));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,7 +317,11 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
         doc.transact("añadir", [&](Transaction& tx) { return tx.add(c.entity); })->handle;
     const EntityPtr before = doc.entity(h);
     engine.setSelection({h});
-    const Grip g = gripsOf(*before)[std::size_t(c.grip)];
+    const auto grips = gripsOf(*before);
+    const auto it =
+        std::find_if(grips.begin(), grips.end(), [&](const Grip& g) { return g.index == c.grip; });
+    ASSERT_NE(it, grips.end());
+    const Grip g = *it;
     moveTo(g.p + Point2{0.3, -0.3});  // 3 px off the grip
     ASSERT_EQ(pointer.state().hoverGrip, g);
     const std::size_t undoBefore = doc.undoStack().size();

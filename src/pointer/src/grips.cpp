@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotation_points.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
 #include "tessaro/geom/curves.h"
@@ -88,6 +89,7 @@ Entity moveGrip(const Entity& e, int index, Point2 p) {
 namespace {
 
 std::vector<Grip> planarGrips(const Entity& e) {
+  if (auto grips = detail::annotationGrips(e)) return std::move(*grips);
   std::vector<Point2> pts;
   if (auto* l = e.as<Line>()) {
     pts = {l->a, geom::midpoint(l->a, l->b), l->b};
@@ -147,6 +149,7 @@ std::vector<Grip> planarGrips(const Entity& e) {
 }
 
 Entity planarMove(const Entity& e, int index, Point2 p) {
+  if (auto moved = detail::moveAnnotationGrip(e, index, p)) return std::move(*moved);
   Entity r = e;
   if (index < 0) return r;
   if (e.is<Line>()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "annotation_points.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
@@ -138,6 +139,7 @@ std::vector<Point2> snapPointsOf(const Entity& e, SnapKind kind) {
     }
     return out;
   }
+  if (auto pts = detail::annotationSnapPoints(e, kind)) return std::move(*pts);
   switch (kind) {
     case SnapKind::End:
       if (auto* l = e.as<Line>())

@@ -68,18 +68,18 @@ MLeaderDisplay mleaderDisplay(const Entity& e) {
   return out;
 }
 
-namespace {
-
-std::vector<double> columnEdges(const Table& t) {
+std::vector<double> tableColumnEdges(const Table& t) {
   std::vector<double> xs{t.p.x};
   for (double w : t.cols) xs.push_back(xs.back() + w);
   return xs;
 }
-std::vector<double> rowEdges(const Table& t) {
+std::vector<double> tableRowEdges(const Table& t) {
   std::vector<double> ys{t.p.y};
   for (double h : t.rows) ys.push_back(ys.back() - h);
   return ys;
 }
+
+namespace {
 
 bool isHeaderRow(const Table& t, std::size_t row) {
   return t.title ? row < 2 : row == 0;
@@ -91,8 +91,8 @@ TableDisplay tableDisplay(const Entity& e) {
   const Table& t = e.get<Table>();
   const Frame frame{t.p, t.hdir.value_or(0)};
   TableDisplay out;
-  const std::vector<double> xs = columnEdges(t);
-  const std::vector<double> ys = rowEdges(t);
+  const std::vector<double> xs = tableColumnEdges(t);
+  const std::vector<double> ys = tableRowEdges(t);
   const auto addSeg = [&](Point2 a, Point2 b) {
     out.lines.push_back({frame.out(a), frame.out(b)});
   };
@@ -136,8 +136,8 @@ TableDisplay tableDisplay(const Entity& e) {
 std::optional<TableCell> tableCellAt(const Table& t, Point2 world) {
   const Frame frame{t.p, t.hdir.value_or(0)};
   const Point2 p = frame.in(world);
-  const std::vector<double> xs = columnEdges(t);
-  const std::vector<double> ys = rowEdges(t);
+  const std::vector<double> xs = tableColumnEdges(t);
+  const std::vector<double> ys = tableRowEdges(t);
   std::optional<int> col, row;
   for (std::size_t i = 0; i + 1 < xs.size() && !col; ++i) {
     if (p.x >= std::min(xs[i], xs[i + 1]) && p.x <= std::max(xs[i], xs[i + 1]))

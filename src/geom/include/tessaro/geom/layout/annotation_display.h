@@ -28,6 +28,11 @@ struct TableDisplay {
 // `e` must be a TABLE.
 TableDisplay tableDisplay(const Entity& e);
 
+// The grid edges in the table's own frame (before hdir turns it about `p`): x from `p.x`
+// adding each column width, y from `p.y` down by each row height.
+std::vector<double> tableColumnEdges(const Table& table);
+std::vector<double> tableRowEdges(const Table& table);
+
 struct TableCell {
   int row = 0;
   int col = 0;
