@@ -353,15 +353,114 @@ TEST_F(PointerTest, EscapeDeleteAndGroupKeys) {
   EXPECT_FALSE(engine.state().command);
 }
 
-TEST_F(PointerTest, DoubleClickNamesTheEntityToEdit) {
-  const Handle h = add(Line{{0, 0}, {10, 0}});
-  std::vector<std::optional<Handle>> seen;
-  pointer.onDoubleClick = [&](std::optional<Handle> e, Point2) { seen.push_back(e); };
-  const Point2 on = screen({3, 0.2}), off = screen({3, 20});
-  pointer.doubleClick(on.x, on.y);
-  pointer.doubleClick(off.x, off.y);
-  EXPECT_EQ(seen, (std::vector<std::optional<Handle>>{h, std::nullopt}));
-  EXPECT_FALSE(pointer.state().windowStart);
+TEST_F(PointerTest, DoubleClickStartsTheEditorOfEachKind) {
+  using Kind = DoubleClickAction::Kind;
+  const Handle text = add(Text{{{0, 30}, "Hola", 2.5}});
+  const Handle mtext = add(MText{{20, 32}, "Nota", 2.5});
+  MLeader ml;
+  ml.leaders = {{{40, 20}, {45, 25}}};
+  ml.landing = {45, 25};
+  const Handle mleader = add(ml);
+  Table tb;
+  tb.p = {40, 0};
+  tb.cols = {10, 10};
+  tb.rows = {5, 5};
+  tb.cells = {{"a", "b"}, {"c", "d"}};
+  const Handle table = add(tb);
+  auto block = std::make_shared<Block>();
+  block->name = "B";
+  block->entities.push_back(makeEntity(Line{{0, 0}, {2, 0}}));
+  Insert withAttribs;
+  withAttribs.block = block;
+  withAttribs.p = {80, 0};
+  Attrib att;
+  att.tag = "NOMBRE";
+  att.p = {80, -2};
+  withAttribs.attribs = std::vector<Entity>{Entity(att)};
+  const Handle attributed = add(withAttribs);
+  Insert plain = withAttribs;
+  plain.p = {80, 10};
+  plain.attribs.reset();
+  add(plain);
+  Dimension d;
+  d.p1 = {0, -30};
+  d.p2 = {10, -30};
+  d.line = {5, -25};
+  const Handle driving = add(d);
+  d.p1 = {0, -50};
+  d.p2 = {10, -50};
+  d.line = {5, -45};
+  add(d);
+  doc.transact("relación", [&](Transaction& tx) {
+    tx.setHeader([&](Header& h) {
+      h.relations = nlohmann::json::array(
+          {{{"id", "r1"}, {"kind", "length"}, {"value", 10}, {"dim", driving.str()}}});
+    });
+  });
+  add(Line{{0, 60}, {10, 60}});
+  Viewport vp;
+  vp.c = {100, 100};
+  vp.w = 20;
+  vp.h = 10;
+  add(vp);
+
+  std::vector<DoubleClickAction> seen;
+  pointer.onDoubleClick = [&](const DoubleClickAction& a) { seen.push_back(a); };
+  struct Case {
+    const char* name;
+    Point2 at;
+    std::optional<DoubleClickAction> want;
+  };
+  const std::vector<Case> cases = {
+      {"text", {1, 31}, DoubleClickAction{Kind::EditText, text, {}, {1, 31}}},
+      {"mtext", {21, 31}, DoubleClickAction{Kind::EditText, mtext, {}, {21, 31}}},
+      {"multileader", {42.5, 22.5}, DoubleClickAction{Kind::EditText, mleader, {}, {42.5, 22.5}}},
+      {"table cell", {55, -7}, DoubleClickAction{Kind::EditTableCell, table, {{1, 1}}, {55, -7}}},
+      {"insert with attributes",
+       {81, 0},
+       DoubleClickAction{Kind::EditAttributes, attributed, {}, {81, 0}}},
+      {"driving dimension",
+       {3, -25},
+       DoubleClickAction{Kind::EditParamDimension, driving, {}, {3, -25}}},
+      {"viewport border", {90, 100}, DoubleClickAction{Kind::EmptySpace, {}, {}, {90, 100}}},
+      {"empty space", {-40, -40}, DoubleClickAction{Kind::EmptySpace, {}, {}, {-40, -40}}},
+      {"insert without attributes", {81, 10}, std::nullopt},
+      {"plain dimension", {3, -45}, std::nullopt},
+      {"line", {5, 60}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    const Point2 s = screen(c.at);
+    pointer.doubleClick(s.x, s.y);
+    if (c.want) {
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].kind, c.want->kind);
+      EXPECT_EQ(seen[0].handle, c.want->handle);
+      EXPECT_EQ(seen[0].cell, c.want->cell);
+      EXPECT_NEAR(seen[0].p.x, c.want->p.x, 1e-9);
+      EXPECT_NEAR(seen[0].p.y, c.want->p.y, 1e-9);
+    } else {
+      EXPECT_TRUE(seen.empty());
+    }
+    EXPECT_FALSE(pointer.state().windowStart);
+  }
+  EXPECT_EQ(doubleClickCommand(Kind::EditTableCell), "TABLECELL1");
+  EXPECT_EQ(doubleClickCommand(Kind::EmptySpace), "");
+
+  // A grip of the selected text does not hide the text from the double click.
+  engine.setSelection({text});
+  seen.clear();
+  const Point2 grip = screen({0, 30});
+  pointer.doubleClick(grip.x, grip.y);
+  ASSERT_TRUE(pointer.state().hoverGrip);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].handle, text);
+  // Not while a command runs.
+  engine.run("PT");
+  seen.clear();
+  pointer.doubleClick(grip.x, grip.y);
+  EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(PointerTest, RightButtonIsEnterAndEntityRequestsPick) {

@@ -330,10 +330,17 @@ void PointerController::doubleClick(double sx, double sy, Modifiers mods) {
   if (!noCommand() || !onDoubleClick) return;
   // The first click of the pair may have started a window.
   state_.windowStart.reset();
-  std::optional<Handle> target = state_.hover;
-  if (target)
-    if (auto e = doc_.entity(*target); !e || e->is<Viewport>()) target.reset();
-  onDoubleClick(target, state_.raw);
+  // The entity under the cursor even where a grip of the selection is; inside a table's
+  // grid, away from its lines and texts, the table (for its empty cells).
+  const Point2 p = state_.raw;
+  auto target = candidates_->pick(p, settings_.pickbox * pxToWorld(),
+                                  [&](const Entity& e) { return passes(e); });
+  if (!target)
+    for (const Handle& h : candidates_->query({p.x, p.y, p.x, p.y}))
+      if (auto e = doc_.entity(h);
+          e && e->is<Table>() && passes(*e) && layout::tableCellAt(e->get<Table>(), p))
+        target = h;
+  if (auto action = doubleClickAction(doc_, target, p)) onDoubleClick(*action);
 }
 
 void PointerController::finishWindow(Point2 end, Modifiers mods) {

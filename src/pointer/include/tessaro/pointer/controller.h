@@ -15,6 +15,7 @@
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/line-renderer/camera.h"
 #include "tessaro/pointer/candidates.h"
+#include "tessaro/pointer/double_click.h"
 #include "tessaro/pointer/grips.h"
 #include "tessaro/pointer/overlay.h"
 #include "tessaro/pointer/snap.h"
@@ -93,9 +94,10 @@ class PointerController {
   std::function<void(const PointerSettings&)> onSettingsChanged;
   // Runs grip editing; the default starts the stretch command on the engine.
   std::function<void(const Grip&, const std::vector<Handle>& selection)> onGrip;
-  // Double click with no command running: the entity to edit, or none on empty space (a
-  // VIEWPORT counts as empty space), and the world point.
-  std::function<void(std::optional<Handle>, Point2 world)> onDoubleClick;
+  // Double click with no command running: the editor to start on the entity under the
+  // cursor (its one-shot command is doubleClickCommand(kind)) or the empty-space action.
+  // Entities without an editor give no call.
+  std::function<void(const DoubleClickAction&)> onDoubleClick;
   // Middle button drags: screen pixels moved since the last call.
   std::function<void(double dx, double dy)> onPan;
 
