@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "qt_app.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_context.h"
+#include "tessaro/testing/qt_app.h"
 
 namespace tessaro::ui {
 namespace {

@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <algorithm>
 
-#include "qt_app.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/testing/qt_app.h"
 
 namespace tessaro::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <set>
 
-#include "qt_app.h"
 #include "tessaro/app/ui/main_window.h"
+#include "tessaro/testing/qt_app.h"
 #include "tessaro/view2d/display_style.h"
 
 namespace tessaro::ui {

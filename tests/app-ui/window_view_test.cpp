@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "qt_app.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/app/ui/view_bridge.h"
 #include "tessaro/engine/numbers.h"
+#include "tessaro/testing/qt_app.h"
 
 namespace tessaro::ui {
 namespace {

@@ -1,7 +1,6 @@
 // Drawing through the real OpenGL path (Mesa's software renderer under Xvfb).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -9,24 +8,17 @@
 #include <memory>
 
 #include "tessaro/line-renderer/line_renderer.h"
+#include "tessaro/testing/qt_app.h"
 
 namespace tessaro::render {
 namespace {
-
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "line_renderer_gl_tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication instance(argc, argv);
-  return instance;
-}
 
 class RendererTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 64;
 
   void SetUp() override {
-    app();
+    testing::qtApp();
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);

@@ -11,20 +11,13 @@
 #include "tessaro/commands/draw_commands.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_engine.h"
+#include "tessaro/testing/qt_app.h"
 
 namespace tessaro::pointer {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "pointer_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
-  app();
+  testing::qtApp();
   Drawing doc;
   ManualScheduler clock;
   CommandEngine engine(doc, clock);

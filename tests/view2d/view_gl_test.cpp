@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -12,24 +11,17 @@
 #include <memory>
 
 #include "tessaro/dxf/reader.h"
+#include "tessaro/testing/qt_app.h"
 #include "tessaro/view2d/snapshot.h"
 #include "tessaro/view2d/view_frame.h"
 
 namespace tessaro::view2d {
 namespace {
 
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "view2d_gl_tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication instance(argc, argv);
-  return instance;
-}
-
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    testing::qtApp();
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);

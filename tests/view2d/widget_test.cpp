@@ -8,18 +8,11 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "tessaro/testing/qt_app.h"
 #include "tessaro/view2d/view2d_widget.h"
 
 namespace tessaro::view2d {
 namespace {
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "view2d_widget_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
 
 struct Recorder : ViewInputHandler {
   std::vector<Point2> presses;
@@ -36,7 +29,7 @@ void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button,
 }
 
 TEST(View2DWidget, ShowsTheDrawingAndHandlesTheCamera) {
-  app();
+  testing::qtApp();
   Drawing doc;
   doc.transact("x", [](Transaction& tx) { tx.add(Line{{0, 0}, {100, 50}}); });
   View2DWidget view;
