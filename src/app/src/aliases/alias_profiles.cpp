@@ -177,6 +177,10 @@ AliasProfiles builtInProfiles() {
       {"U", {"DESHACER", "H"}, {"UNDO"}},
       {"REDO", {"REHACER"}, {}},
       {"ZOOM", {"Z"}, {"Z"}},
+      {"NEW", {"NUEVO"}, {}},
+      {"OPEN", {"ABRIR"}, {}},
+      {"QSAVE", {"GUARDAR"}, {}},
+      {"SAVEAS", {"GUARDARCOMO"}, {}},
   };
   std::vector<AliasProfile::Entry> es, en;
   es.reserve(rows.size());

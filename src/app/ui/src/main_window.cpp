@@ -1,10 +1,8 @@
-#include "tessaro/upkeep/associativity.h"
 #include "tessaro/app/ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +18,7 @@
 #include "tessaro/core/change.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/engine/numbers.h"
+#include "tessaro/upkeep/associativity.h"
 
 namespace tessaro::ui {
 
@@ -27,10 +26,11 @@ TESSARO_TRANSLATIONS(mainWindow, {
                                      {"Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.",
                                       "Tessaro. Type a command (LINE, CIRCLE, PL…) or HELP."},
                                      {"&Archivo", "&File"},
+                                     {"&Nuevo", "&New"},
                                      {"&Abrir…", "&Open…"},
+                                     {"&Guardar", "&Save"},
+                                     {"Guardar &como…", "Save &as…"},
                                      {"&Salir", "E&xit"},
-                                     {"Abrir dibujo", "Open drawing"},
-                                     {"Dibujos DXF (*.dxf)", "DXF drawings (*.dxf)"},
                                      {"Línea de comandos", "Command line"},
                                  });
 
@@ -81,9 +81,8 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   };
   pointer_->onCursor = [this](std::optional<Point2> p) { bridge_->setCursor(p); };
 
-  unsubscribeDoc_ = doc_.subscribe([this](const DocEvent& e) {
+  unsubscribeDoc_ = doc_.subscribe([this](const DocEvent&) {
     if (loading_) return;
-    modified_ = e.reason != DocReason::Load;
     updateTitle();
   });
   unsubscribeSettings_ = settings_.subscribe([this](const AppSettings& s) { settingsChanged(s); });
@@ -110,6 +109,7 @@ MainWindow::~MainWindow() {
 void MainWindow::startEngine() {
   registerStandardCommands(*engine_, "es");
   registerCommands(*engine_, viewCommands([this]() -> ViewCamera* { return bridge_.get(); }), "es");
+  registerCommands(*engine_, fileCommands(), "es");
   aliasBase_ = captureAliasBaseSets(*engine_);
   const auto current = settings_.current();
   aliasProfile_ = current->aliasProfile;
@@ -130,8 +130,14 @@ void MainWindow::settingsChanged(const AppSettings& s) {
 
 void MainWindow::buildMenus() {
   fileMenu_ = menuBar()->addMenu(QString());
-  openAction_ = fileMenu_->addAction(QString(), this, [this] { openDialog(); });
+  newAction_ = fileMenu_->addAction(QString(), this, [this] { newDrawing(); });
+  newAction_->setShortcut(QKeySequence::New);
+  openAction_ = fileMenu_->addAction(QString(), this, [this] { open(); });
   openAction_->setShortcut(QKeySequence::Open);
+  saveAction_ = fileMenu_->addAction(QString(), this, [this] { save(false); });
+  saveAction_->setShortcut(QKeySequence::Save);
+  saveAsAction_ = fileMenu_->addAction(QString(), this, [this] { save(true); });
+  saveAsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   fileMenu_->addSeparator();
   exitAction_ = fileMenu_->addAction(QString(), this, [this] { close(); });
   exitAction_->setShortcut(QKeySequence::Quit);
@@ -139,7 +145,10 @@ void MainWindow::buildMenus() {
 
 void MainWindow::retranslate() {
   fileMenu_->setTitle(qs(t("&Archivo")));
+  newAction_->setText(qs(t("&Nuevo")));
   openAction_->setText(qs(t("&Abrir…")));
+  saveAction_->setText(qs(t("&Guardar")));
+  saveAsAction_->setText(qs(t("Guardar &como…")));
   exitAction_->setText(qs(t("&Salir")));
   dock_->setWindowTitle(qs(t("Línea de comandos")));
   updateTitle();
@@ -150,13 +159,7 @@ QString MainWindow::titleFor(const std::string& fileName, bool modified) {
 }
 
 void MainWindow::updateTitle() {
-  setWindowTitle(titleFor(fileName_, modified_));
-}
-
-void MainWindow::openDialog() {
-  const QString path = QFileDialog::getOpenFileName(this, qs(t("Abrir dibujo")), QString(),
-                                                    qs(t("Dibujos DXF (*.dxf)")));
-  if (!path.isEmpty()) openPath(path.toStdString());
+  setWindowTitle(titleFor(fileName_, doc_.modified()));
 }
 
 bool MainWindow::openPath(const std::string& path) {
@@ -176,7 +179,6 @@ bool MainWindow::openPath(const std::string& path) {
   if (loaded) {
     filePath_ = path;
     fileName_ = QFileInfo(qs(path)).fileName().toStdString();
-    modified_ = false;
     updateTitle();
     // The view builds its scene again inside its GL context (the load event reaches it
     // outside one), then shows the new drawing whole.

@@ -2,22 +2,31 @@
 // cursor coordinates in the status bar and the drawing's name in the title. It starts the
 // way the application controller does: settings, drawing, engine and view, the built-in
 // commands with the Spanish profile, both alias sets captured and the user's profile applied.
+//
+// The File menu and the commands NEW, OPEN, QSAVE and SAVEAS share one path: a drawing with
+// unsaved changes is never replaced or closed without the user's answer (save, discard or
+// cancel), and a save that fails leaves the window, the drawing and the old file as they
+// were.
 #pragma once
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "tessaro/pointer/qt/view_pointer.h"
 #include "tessaro/app/alias_settings.h"
 #include "tessaro/app/settings_store.h"
 #include "tessaro/app/ui/qt_scheduler.h"
+#include "tessaro/app/ui/window_dialogs.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_engine.h"
+#include "tessaro/pointer/qt/view_pointer.h"
 #include "tessaro/view2d/view2d_widget.h"
 
 class QAction;
+class QCloseEvent;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -35,8 +44,26 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // Opens a DXF file into the drawing, printing the open report on the command line.
-  // False when it could not be opened (the drawing is then as it was).
+  // False when it could not be opened (the drawing is then as it was). Does not ask about
+  // unsaved changes: the callers that replace the user's drawing ask first.
   bool openPath(const std::string& path);
+
+  // The File operations, as the menu and the commands run them.
+  // NEW: an empty drawing, after the unsaved-changes question.
+  void newDrawing();
+  // OPEN: the question, then the open dialog.
+  void open();
+  // QSAVE (saveAs false: the current file, or the save dialog when there is none) and
+  // SAVEAS. True when the drawing was written; false when the user cancelled or the write
+  // failed (said on the command line and in a dialog).
+  bool save(bool saveAs);
+  // When the drawing has unsaved changes, asks whether to save them: true when the caller
+  // may go on (saved or discarded), false when the user cancelled or the save failed.
+  // `discard` is the label of the button that goes on without saving.
+  bool settleUnsaved(const std::string& question, const std::string& discard);
+
+  // The dialogs the window asks through (tests put their own).
+  void setDialogs(std::unique_ptr<WindowDialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
   Drawing& drawing() { return doc_; }
   CommandEngine& engine() { return *engine_; }
@@ -45,17 +72,22 @@ class MainWindow : public QMainWindow {
   CommandLineWidget& commandLine() { return *commandLine_; }
   QLabel& coordinates() { return *coordinates_; }
   const std::string& fileName() const { return fileName_; }
-  bool modified() const { return modified_; }
+  const std::optional<std::string>& filePath() const { return filePath_; }
+  bool modified() const { return doc_.modified(); }
 
   // "• " when modified, the file name, " — Tessaro".
   static QString titleFor(const std::string& fileName, bool modified);
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void startEngine();
+  std::vector<CommandDef> fileCommands();
+  bool writeTo(const std::string& path);
   void buildMenus();
   void retranslate();
   void updateTitle();
-  void openDialog();
   void settingsChanged(const AppSettings& settings);
 
   SettingsStore& settings_;
@@ -71,12 +103,15 @@ class MainWindow : public QMainWindow {
   QDockWidget* dock_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QMenu* fileMenu_ = nullptr;
+  QAction* newAction_ = nullptr;
   QAction* openAction_ = nullptr;
+  QAction* saveAction_ = nullptr;
+  QAction* saveAsAction_ = nullptr;
   QAction* exitAction_ = nullptr;
   std::string fileName_ = "Dibujo1.dxf";
   std::optional<std::string> filePath_;
-  bool modified_ = false;
   bool loading_ = false;
+  std::unique_ptr<WindowDialogs> dialogs_ = makeDesktopDialogs();
   std::function<void()> unsubscribeDoc_;
   std::function<void()> unsubscribeSettings_;
 };
