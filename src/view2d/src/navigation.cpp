@@ -1,5 +1,6 @@
 #include "tessaro/view2d/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,16 +48,31 @@ void ViewNavigator::markViewForPrevious() {
   if (history_.size() > kZoomHistory) history_.pop_front();
 }
 
+void ViewNavigator::fit(const Bounds& b, double margin) {
+  if (!fitArea_) {
+    camera_.fit(b, margin);
+    return;
+  }
+  render::Camera area;
+  area.resize(int(std::lround(std::max(1.0, fitArea_->w))),
+              int(std::lround(std::max(1.0, fitArea_->h))));
+  area.fit(b, margin);
+  // The fitted centre goes to the middle of the area.
+  const Point2 at = fitArea_->centre();
+  camera_.cx = area.cx - (at.x - camera_.width / 2.0) / area.scale;
+  camera_.cy = area.cy + (at.y - camera_.height / 2.0) / area.scale;
+  camera_.scale = area.scale;
+}
+
 void ViewNavigator::zoomExtents(const Bounds& extents) {
   markViewForPrevious();
-  camera_.fit(extents.empty() ? kEmptyExtents : extents, 0.05);
+  fit(extents.empty() ? kEmptyExtents : extents, 0.05);
 }
 
 void ViewNavigator::zoomWindow(Point2 a, Point2 b) {
   if (a.x == b.x || a.y == b.y) return;
   markViewForPrevious();
-  camera_.fit(
-      Bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, 0);
+  fit(Bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, 0);
 }
 
 bool ViewNavigator::zoomPrevious() {
@@ -70,8 +86,9 @@ bool ViewNavigator::zoomPrevious() {
 }
 
 void ViewNavigator::zoomBy(double factor, std::optional<Point2> cssAt) {
-  const Point2 at = cssAt ? Point2{cssAt->x * pixelRatio_, cssAt->y * pixelRatio_}
-                          : Point2{camera_.width / 2.0, camera_.height / 2.0};
+  const Point2 at = cssAt      ? Point2{cssAt->x * pixelRatio_, cssAt->y * pixelRatio_}
+                    : fitArea_ ? fitArea_->centre()
+                               : Point2{camera_.width / 2.0, camera_.height / 2.0};
   camera_.zoomAt(at.x, at.y, factor);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tessaro/core/entity_ops.h"
+#include "tessaro/core/text_case.h"
 #include "tessaro/geom/bounds.h"
 #include "tessaro/geom/entity_bounds.h"
 #include "tessaro/view2d/entity_render.h"
@@ -18,6 +20,16 @@ int groupOfChunk(long id) {
 }
 
 namespace {
+
+std::optional<std::string> spaceKey(const Entity& e) {
+  if (!e.layout()) return std::nullopt;
+  return upperName(e.layout()->str());
+}
+
+std::optional<std::string> spaceKey(const std::optional<std::string>& layout) {
+  if (!layout) return std::nullopt;
+  return upperName(*layout);
+}
 
 bool coversOthers(EntityType t) {
   return t != EntityType::Hatch && t != EntityType::Text && t != EntityType::MText &&
@@ -58,6 +70,7 @@ void Scene::rebuildAll() {
   for (int g : {group::kCells, group::kHatchBehind, group::kHatchFront, group::kAnnotative})
     store_.clearChunks(g);
   for (const auto& [name, g] : paperGroups_) store_.clearChunks(g);
+  dropAnnotativeAtScale();
   highlightDirty_ = true;
   index_.rebuild(doc_);
 
@@ -85,6 +98,7 @@ void Scene::markAllDirty() {
 }
 
 void Scene::restyleAll() {
+  dropAnnotativeAtScale();
   markAllDirty();
   std::vector<Handle> handles;
   handles.reserve(cache_.size());
@@ -106,6 +120,12 @@ void Scene::setBackground(std::uint32_t rgb) {
 void Scene::setLineweightDisplay(bool on) {
   if (style_.lwDisplay == on) return;
   style_.lwDisplay = on;
+  restyleAll();
+}
+
+void Scene::setPaperShown(bool on) {
+  if (paperShown_ == on) return;
+  paperShown_ = on;
   restyleAll();
 }
 
@@ -136,17 +156,17 @@ bool Scene::hatchInFront(const Entity& hatch, const Bounds& b) const {
   return any;
 }
 
-int Scene::paperGroupFor(const std::string& layout) {
-  auto it = paperGroups_.find(layout);
+int Scene::paperGroupFor(const std::string& key) {
+  auto it = paperGroups_.find(key);
   if (it != paperGroups_.end()) return it->second;
   const int g = group::kFirstPaper + int(paperGroups_.size());
-  paperGroups_.emplace(layout, g);
+  paperGroups_.emplace(key, g);
   return g;
 }
 
 void Scene::place(const Entity& e) {
   DisplayContext ctx = style_;
-  ctx.paper = e.layout().has_value();
+  ctx.paper = e.layout().has_value() || paperShown_;
   std::optional<RenderedEntity> r = renderEntity(ctx, e);
   if (!r) return;
   const Handle& h = e.handle;
@@ -157,9 +177,9 @@ void Scene::place(const Entity& e) {
   const Bounds b = index_.boundsOf(h);
   long id;
   if (e.layout()) {
-    const std::string layout = e.layout()->str();
-    id = chunk_id::kPaperBase + paperGroupFor(layout);
-    if (hasTexts) paperTexts_[layout].insert(h);
+    const std::string key = *spaceKey(e);
+    id = chunk_id::kPaperBase + paperGroupFor(key);
+    if (hasTexts) paperTexts_[key].insert(h);
   } else {
     if (hasTexts) {
       textIndex_.insert(h, b);
@@ -240,8 +260,10 @@ void Scene::recheckHatches(const std::vector<Bounds>& areas) {
 
 void Scene::onEvent(const DocEvent& ev) {
   if (!highlight_.empty()) highlightDirty_ = true;
+  dropAnnotativeAtScale();
   if (ev.reason == DocReason::Load) {
     rebuildAll();
+    if (onLoad_) onLoad_();
     if (onChanged_) onChanged_();
     return;
   }
@@ -341,13 +363,12 @@ std::optional<long> Scene::chunkOf(const Handle& h) const {
 }
 
 std::vector<Handle> Scene::images(const std::optional<std::string>& layout) const {
+  const std::optional<std::string> key = spaceKey(layout);
   std::vector<Handle> out;
   for (const Handle& h : images_) {
     const EntityPtr e = doc_.entity(h);
     if (!e || e->get<Image>().hidden.value_or(false)) continue;
-    const std::optional<std::string> space =
-        e->layout() ? std::optional<std::string>(e->layout()->str()) : std::nullopt;
-    if (space == layout) out.push_back(h);
+    if (spaceKey(*e) == key) out.push_back(h);
   }
   return doc_.sortByDrawOrder(std::move(out));
 }
@@ -367,28 +388,64 @@ std::vector<Handle> Scene::textsIn(const Bounds& box) const {
 }
 
 std::vector<Handle> Scene::paperTexts(const std::string& layout) const {
-  auto it = paperTexts_.find(layout);
+  auto it = paperTexts_.find(upperName(layout));
   if (it == paperTexts_.end()) return {};
   return doc_.sortByDrawOrder(std::vector<Handle>(it->second.begin(), it->second.end()));
 }
 
 std::optional<int> Scene::paperGroup(const std::string& layout) const {
-  auto it = paperGroups_.find(layout);
+  auto it = paperGroups_.find(upperName(layout));
   if (it == paperGroups_.end()) return std::nullopt;
   return it->second;
 }
 
 Bounds Scene::extents(const std::optional<std::string>& layout) const {
+  const std::optional<std::string> key = spaceKey(layout);
   Bounds out;
   for (const auto& [h, r] : cache_) {
     const EntityPtr e = doc_.entity(h);
-    if (!e) continue;
-    const std::optional<std::string> space =
-        e->layout() ? std::optional<std::string>(e->layout()->str()) : std::nullopt;
-    if (space != layout) continue;
+    if (!e || spaceKey(*e) != key) continue;
     geom::extend(out, index_.boundsOf(h));
   }
   return out;
+}
+
+bool Scene::hasAnnotative() const {
+  return doc_.usesAnnotationScaling();
+}
+
+void Scene::dropAnnotativeAtScale() {
+  for (const AnnotativeAtScale& a : annoAtScale_) store_.clearChunks(a.group);
+  annoAtScale_.clear();
+}
+
+const AnnotativeAtScale& Scene::annotativeAt(double n) {
+  for (const AnnotativeAtScale& a : annoAtScale_)
+    if (a.scale == n) return a;
+  AnnotativeAtScale out;
+  out.scale = n;
+  out.group = -1 - int(annoAtScale_.size());
+  DisplayContext ctx = style_;
+  ctx.paper = paperShown_;
+  render::SegmentBatch batch;
+  std::vector<Handle> handles;
+  if (auto it = members_.find(chunk_id::kAnnotative); it != members_.end())
+    handles.assign(it->second.begin(), it->second.end());
+  for (const Handle& h : doc_.sortByDrawOrder(std::move(handles))) {
+    const EntityPtr e = doc_.entity(h);
+    if (!e) continue;
+    const Entity rescaled = rescaleAnnotative(*e, n);
+    std::optional<RenderedEntity> r = renderEntity(ctx, rescaled);
+    if (!r) continue;
+    out.handles.insert(h);
+    r->appendTo(batch);
+    if (!r->texts.empty())
+      out.texts.push_back({h, geom::entityBounds(rescaled), std::move(r->texts)});
+  }
+  if (!batch.empty())
+    store_.setChunk(0, std::make_shared<const render::Chunk>(render::makeChunk(batch)), out.group);
+  annoAtScale_.push_back(std::move(out));
+  return annoAtScale_.back();
 }
 
 }  // namespace tessaro::view2d

@@ -1,6 +1,10 @@
 #include "tessaro/view2d/tiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "tessaro/view2d/sheet.h"
 
 namespace tessaro::view2d {
 
@@ -36,6 +40,43 @@ std::optional<std::vector<Tile>> tilesFromRecords(const std::vector<TileRecord>&
     t.scale = r.height > 0 && py > 0 ? py / r.height : 1;
     out.push_back(t);
   }
+  return out;
+}
+
+std::vector<TileRecord> tileRecordsFromJson(const nlohmann::json& list) {
+  std::vector<TileRecord> out;
+  if (!list.is_array()) return out;
+  for (const auto& j : list) {
+    if (!j.is_object()) continue;
+    const auto number = [&](const char* key, double fallback) {
+      return j.contains(key) && j[key].is_number() ? j[key].get<double>() : fallback;
+    };
+    out.push_back({number("x1", 0), number("y1", 0), number("x2", 1), number("y2", 1),
+                   number("cx", 0), number("cy", 0), number("height", 1), number("aspect", 1)});
+  }
+  return out;
+}
+
+ScreenRect tileRect(const Tile& t, int w, int h) {
+  return {t.x * w, t.y * h, t.w * w, t.h * h};
+}
+
+render::Camera tileCamera(const Tile& t, int w, int h) {
+  return cameraShowing({t.cx, t.cy}, tileRect(t, w, h).centre(), t.scale, w, h);
+}
+
+void keepTileView(Tile& t, const render::Camera& camera) {
+  const Point2 c = tileRect(t, camera.width, camera.height).centre();
+  const Point2 view = camera.screenToWorld(c.x, c.y);
+  t.cx = view.x;
+  t.cy = view.y;
+  t.scale = camera.scale;
+}
+
+std::optional<std::size_t> tileAt(const std::vector<Tile>& tiles, Point2 p, int w, int h) {
+  std::optional<std::size_t> out;
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (tileRect(tiles[i], w, h).contains(p)) out = i;
   return out;
 }
 

@@ -54,7 +54,8 @@ std::optional<QImage> renderSnapshot(const Drawing& doc, const SnapshotOptions& 
   std::optional<QImage> result;
   try {
     ViewFrame frame(doc, style, Scene::Static{});
-    const Bounds ext = frame.scene().extents();
+    frame.setSpace(options.space);
+    const Bounds ext = frame.extents();
     const int width = std::clamp(options.maxWidth, 16, 8192);
     double aspect = 0.75;
     if (!ext.empty() && ext.maxX > ext.minX)
@@ -64,7 +65,7 @@ std::optional<QImage> renderSnapshot(const Drawing& doc, const SnapshotOptions& 
     if (!fbo.bind()) return fail(noGpuMessage());
     frame.navigator().resize(width, height);
     frame.zoomExtents();
-    const std::vector<TextItem> texts = frame.renderGl();
+    const TextLayer texts = frame.renderGl();
     QImage image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
     fbo.release();
     {

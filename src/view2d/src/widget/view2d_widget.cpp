@@ -19,6 +19,9 @@ View2DWidget::View2DWidget(QWidget* parent) : QOpenGLWidget(parent) {
   setFormat(format);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  commitTimer_.setSingleShot(true);
+  commitTimer_.setInterval(kViewportCommitMs);
+  connect(&commitTimer_, &QTimer::timeout, this, [this] { commitViewportView(); });
 }
 
 View2DWidget::~View2DWidget() {
@@ -29,13 +32,18 @@ View2DWidget::~View2DWidget() {
   }
 }
 
+const Drawing& View2DWidget::drawing() const {
+  static const Drawing none;
+  return doc_ ? *doc_ : none;
+}
+
 void View2DWidget::buildFrame() {
   if (!glReady_ || failure_) return;
   makeCurrent();
-  const ViewNavigator kept = nav();
+  const SpaceView kept = view();
   frame_.reset();
   if (!doc_) {
-    nav_ = kept;
+    view_ = kept;
     return;
   }
   try {
@@ -44,18 +52,79 @@ void View2DWidget::buildFrame() {
     failure_ = e.what();
     return;
   }
-  frame_->navigator() = kept;
+  frame_->view() = kept;
+  frame_->view().dropStaleViewport(*doc_);
+  frame_->scene().setPaperShown(kept.space().has_value());
   frame_->setOverlay(overlay_);
   frame_->textOptions() = textOptions_;
   frame_->scene().setHighlight(highlight_, highlightRgba_);
   frame_->scene().setOnChanged([this] { update(); });
+  frame_->setOnLoad([this] {
+    commitTimer_.stop();
+    Q_EMIT spaceChanged();
+    changed();
+  });
   if (sized_) frame_->zoomExtents();
 }
 
 void View2DWidget::setDrawing(Drawing* doc) {
+  commitViewportView();
   doc_ = doc;
   if (glReady_) buildFrame();
   update();
+}
+
+void View2DWidget::setSpace(std::optional<std::string> layout) {
+  commitViewportView();
+  const bool hadViewport = activeViewport().has_value();
+  bool done;
+  if (frame_) {
+    done = frame_->setSpace(std::move(layout));
+  } else {
+    done = view_.setSpace(std::move(layout), drawing());
+  }
+  if (!done) return;
+  Q_EMIT spaceChanged();
+  if (hadViewport) Q_EMIT activeViewportChanged();
+  changed();
+}
+
+bool View2DWidget::setActiveViewport(std::optional<Handle> handle) {
+  if (handle == activeViewport()) return true;
+  commitViewportView();
+  if (!view().setActiveViewport(std::move(handle), drawing())) return false;
+  Q_EMIT activeViewportChanged();
+  changed();
+  return true;
+}
+
+void View2DWidget::commitViewportView() {
+  commitTimer_.stop();
+  if (!doc_ || !onViewportView_ || !activeViewport()) return;
+  const std::optional<ViewportView> v = view().viewportViewChange(*doc_);
+  if (v) onViewportView_(*activeViewport(), v->view, v->scale);
+}
+
+void View2DWidget::setTiles(const std::vector<TileRect>& rects, std::size_t active,
+                            const std::optional<std::vector<TileView>>& views) {
+  view().setTiles(rects, active, views);
+  changed();
+}
+
+bool View2DWidget::activateTileAt(QPointF css) {
+  if (!view().activateTileAt({css.x(), css.y()})) return false;
+  changed();
+  return true;
+}
+
+void View2DWidget::applyDxfViewports(const std::vector<TileRecord>& records) {
+  if (!sized_) {
+    pendingTiles_ = records;
+    return;
+  }
+  pendingTiles_.reset();
+  if (!view().applyDxfViewports(records)) zoomExtents();
+  changed();
 }
 
 void View2DWidget::setBackground(const std::string& setting, bool darkTheme) {
@@ -117,13 +186,14 @@ void View2DWidget::setViewState(const ViewState& state) {
 void View2DWidget::changed() {
   update();
   Q_EMIT viewChanged();
+  if (doc_ && onViewportView_ && view().viewportViewChange(*doc_)) commitTimer_.start();
 }
 
 void View2DWidget::zoomExtents() {
   if (frame_)
     frame_->zoomExtents();
   else
-    nav_.zoomExtents(Bounds{});
+    nav().zoomExtents(Bounds{});
   changed();
 }
 
@@ -193,12 +263,12 @@ void View2DWidget::initializeGL() {
 }
 
 void View2DWidget::resizeGL(int, int) {
-  ViewNavigator& n = nav();
-  n.setPixelRatio(devicePixelRatioF());
-  n.resize(width(), height());
+  nav().setPixelRatio(devicePixelRatioF());
+  view().resize(width(), height(), drawing());
   if (!sized_ && width() > 0 && height() > 0) {
     sized_ = true;
     zoomExtents();
+    if (pendingTiles_) applyDxfViewports(*pendingTiles_);
   }
 }
 
@@ -212,7 +282,7 @@ void View2DWidget::paintGL() {
     }
     return;
   }
-  const std::vector<TextItem> texts = frame_->renderGl();
+  const TextLayer texts = frame_->renderGl();
   QPainter p(this);
   p.scale(1 / nav().pixelRatio(), 1 / nav().pixelRatio());
   frame_->paintTexts(p, texts);
@@ -233,6 +303,7 @@ void View2DWidget::mousePressEvent(QMouseEvent* e) {
     panFrom_ = e->position();
     return;
   }
+  activateTileAt(e->position());  // a press in another tile works there
   if (input_)
     input_->pointerPressed(pointerEvent(e->position(), e->button(), e->buttons(), e->modifiers()));
 }

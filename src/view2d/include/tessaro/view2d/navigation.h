@@ -12,6 +12,13 @@ namespace tessaro::view2d {
 
 inline constexpr std::size_t kZoomHistory = 50;
 inline constexpr double kDoubleMiddleClickMs = 350;
+// A rectangle of the canvas in device pixels, y down.
+struct ScreenRect {
+  double x = 0, y = 0, w = 0, h = 0;
+  Point2 centre() const { return {x + w / 2, y + h / 2}; }
+  bool contains(Point2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
 // The box an empty drawing zooms to.
 inline constexpr Bounds kEmptyExtents{0, 0, 420, 297};
 
@@ -34,6 +41,13 @@ class ViewNavigator {
   Point2 toWorld(double x, double y) const;
   Point2 toScreen(Point2 p) const;
 
+  // The part of the canvas that extents and windows are fitted into, and that zooming
+  // without a cursor keeps centred (a tile, an active viewport); none = the whole canvas.
+  void setFitArea(std::optional<ScreenRect> area) { fitArea_ = area; }
+  const std::optional<ScreenRect>& fitArea() const { return fitArea_; }
+  // Centres the bounds in the fit area and fits them with a margin on every side.
+  void fit(const Bounds& b, double margin);
+
   // The previous view is pushed first; empty bounds use kEmptyExtents.
   void zoomExtents(const Bounds& extents);
   // Ignored when the corners share an x or a y.
@@ -54,6 +68,7 @@ class ViewNavigator {
   double pixelRatio_ = 1;
   std::deque<render::Camera> history_;
   std::optional<double> lastMiddle_;
+  std::optional<ScreenRect> fitArea_;
 };
 
 }  // namespace tessaro::view2d

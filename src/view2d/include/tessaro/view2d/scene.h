@@ -5,6 +5,7 @@
 // per layout; the highlight is packed apart so selecting never re-packs the scene.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,6 +45,20 @@ struct SceneGrid {
   int n = 1;
 };
 
+// The annotative entities rescaled to another annotation scale (a viewport at 1:N while the
+// drawing's annotation scale is another): one chunk in a group of its own, and the texts.
+struct AnnotativeAtScale {
+  struct Texts {
+    Handle handle;
+    Bounds bounds;
+    std::vector<Entity> texts;
+  };
+  double scale = 1;
+  int group = 0;  // negative: -1, -2, … in order of first use
+  std::unordered_set<Handle> handles;
+  std::vector<Texts> texts;  // in draw order
+};
+
 inline constexpr std::size_t kEntitiesPerCell = 3000;
 inline constexpr std::size_t kHighlightPerChunk = 20000;
 
@@ -60,12 +75,17 @@ class Scene {
 
   // Called after every change of the scene (the view requests a frame).
   void setOnChanged(std::function<void()> fn) { onChanged_ = std::move(fn); }
+  // Called after the rebuild that follows a load (before the change callback).
+  void setOnLoad(std::function<void()> fn) { onLoad_ = std::move(fn); }
 
   void rebuildAll();
   void restyleAll();
   void setBackground(std::uint32_t rgb);
   void setLineweightDisplay(bool on);
   void setDefinition(std::map<Handle, std::string> states);
+  // While a layout is shown, model-space entities are coloured for the white sheet.
+  void setPaperShown(bool on);
+  bool paperShown() const { return paperShown_; }
   const DisplayContext& style() const { return style_; }
   bool darkBackground() const { return style_.dark(); }
 
@@ -94,6 +114,12 @@ class Scene {
   // The renderer group of a layout's paper-space chunk (none before its first entity).
   std::optional<int> paperGroup(const std::string& layout) const;
 
+  // Whether the drawing has annotative model-space entities.
+  bool hasAnnotative() const;
+  // The annotative entities rescaled to annotation scale `n` (built on first use; dropped on
+  // every drawing event and restyle).
+  const AnnotativeAtScale& annotativeAt(double n);
+
   // The bounds of the visible entities of a space (nullopt = model).
   Bounds extents(const std::optional<std::string>& layout = std::nullopt) const;
 
@@ -107,6 +133,7 @@ class Scene {
   bool hatchInFront(const Entity& hatch, const Bounds& b) const;
   void recheckHatches(const std::vector<Bounds>& areas);
   int paperGroupFor(const std::string& layout);
+  void dropAnnotativeAtScale();
 
   const Drawing& doc_;
   render::ChunkStore& store_;
@@ -114,6 +141,7 @@ class Scene {
   std::map<Handle, std::string> definition_;
   std::function<void()> unsubscribe_;
   std::function<void()> onChanged_;
+  std::function<void()> onLoad_;
 
   SpatialIndex index_;
   std::unordered_map<Handle, RenderedEntity> cache_;
@@ -128,8 +156,10 @@ class Scene {
   SpatialIndex textIndex_;
   std::unordered_map<Handle, double> textHeights_;
   double maxTextHeight_ = 0;
-  std::map<std::string, std::set<Handle>> paperTexts_;
-  std::map<std::string, int> paperGroups_;
+  std::map<std::string, std::set<Handle>> paperTexts_;  // by upper-cased layout name
+  std::map<std::string, int> paperGroups_;              // by upper-cased layout name
+  bool paperShown_ = false;
+  std::deque<AnnotativeAtScale> annoAtScale_;  // references stay valid as it grows
 
   std::vector<Handle> highlight_;
   std::unordered_set<Handle> highlightSet_;

@@ -1,6 +1,6 @@
-// Pictures of a drawing without a window: the model space zoomed to extents, rendered on an
-// offscreen OpenGL surface with its text layer. Needs a display connection (under Xvfb in
-// batch runs); a QGuiApplication is created when none exists.
+// Pictures of a drawing without a window: the model space (or a layout) zoomed to extents,
+// rendered on an offscreen OpenGL surface with its text layer. Needs a display connection (under
+// Xvfb in batch runs); a QGuiApplication is created when none exists.
 #pragma once
 
 #include <QImage>
@@ -16,6 +16,7 @@ struct SnapshotOptions {
   int maxWidth = 1280;
   std::uint32_t background = kDarkCanvas;
   bool lwDisplay = true;
+  std::optional<std::string> space;  // a layout to show instead of the model
 };
 
 // None on failure, with the reason in `error`.

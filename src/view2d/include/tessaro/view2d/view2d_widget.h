@@ -1,11 +1,15 @@
-// The 2D view widget: shows a drawing's model space through OpenGL with the text layer on
-// top, follows the drawing's events, zooms with the wheel, pans with the middle button
-// (double middle click: extents) and forwards pointer events to a handler (the pointer
-// controller), which draws its overlay through the overlay hook.
+// The 2D view widget: shows a drawing's model space (one view or tiled views) or one of its
+// layouts through OpenGL with the text layer on top, follows the drawing's events (at any
+// time: the GPU side is brought up to date in the next frame), zooms with the wheel, pans
+// with the middle button (double middle click: extents) and forwards pointer events to a
+// handler (the pointer controller), which draws its overlay through the overlay hook. A
+// press in another tile activates that tile before the handler sees it.
 #pragma once
 
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +84,38 @@ class View2DWidget : public QOpenGLWidget {
   ViewState viewState() const;
   void setViewState(const ViewState& state);
 
+  // ---- Spaces: the model or a layout (name compared without case; a name without a
+  // layout record shows a 420 × 297 sheet). Each space keeps its view; the first visit
+  // zooms to extents. Leaving a space leaves its active viewport.
+  void setSpace(std::optional<std::string> layout);
+  const std::optional<std::string>& space() const { return view().space(); }
+  // Works in a viewport of the shown layout (none: back on the sheet). While a viewport is
+  // active the camera operations move its model view; 500 ms after the last change (or at
+  // once when the viewport is left, the space changes or the drawing goes) the new view
+  // and scale go to the viewport-view hook, which the application turns into the
+  // transaction "vista de la ventana". Locked viewports keep their view (the sheet moves).
+  // Returns false for anything but a visible VIEWPORT of the shown layout.
+  bool setActiveViewport(std::optional<Handle> handle);
+  const std::optional<Handle>& activeViewport() const { return view().activeViewport(); }
+  using ViewportViewHook = std::function<void(const Handle& viewport, Point2 view, double scale)>;
+  void setOnViewportView(ViewportViewHook hook) { onViewportView_ = std::move(hook); }
+  static constexpr int kViewportCommitMs = 500;
+
+  // ---- Tiled model views: rectangles in view fractions (y down); each tile gets its view
+  // from `views` or else the current one. Fewer than two rectangles: one view again, with
+  // the active tile's view.
+  void setTiles(const std::vector<TileRect>& rects, std::size_t active,
+                const std::optional<std::vector<TileView>>& views = std::nullopt);
+  // Activates the tile under a widget point; true when another tile became active.
+  bool activateTileAt(QPointF css);
+  std::vector<Tile> tileViews() const { return view().tileViews(); }
+  std::size_t activeTile() const { return view().activeTile(); }
+  // The tiles as the file's active viewport records (active first; none when not tiled),
+  // and back (fewer than two records: one view zoomed to extents). Records applied before
+  // the widget has a size wait for it.
+  std::vector<TileRecord> dxfViewports() const { return view().dxfViewports(); }
+  void applyDxfViewports(const std::vector<TileRecord>& records);
+
   // The scene (null before the GL context exists or without a drawing).
   Scene* scene();
   const SpatialIndex* index();
@@ -91,6 +127,10 @@ class View2DWidget : public QOpenGLWidget {
 
  Q_SIGNALS:
   void viewChanged();
+  // The shown space changed (setSpace, or back to the model after a drawing was loaded).
+  void spaceChanged();
+  // A viewport became active or was left.
+  void activeViewportChanged();
 
  protected:
   void initializeGL() override;
@@ -108,13 +148,20 @@ class View2DWidget : public QOpenGLWidget {
   ViewPointerEvent pointerEvent(QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                                 Qt::KeyboardModifiers mods) const;
   void changed();
-  ViewNavigator& nav() { return frame_ ? frame_->navigator() : nav_; }
-  const ViewNavigator& nav() const { return frame_ ? frame_->navigator() : nav_; }
+  void commitViewportView();
+  const Drawing& drawing() const;
+  SpaceView& view() { return frame_ ? frame_->view() : view_; }
+  const SpaceView& view() const { return frame_ ? frame_->view() : view_; }
+  ViewNavigator& nav() { return view().navigator(); }
+  const ViewNavigator& nav() const { return view().navigator(); }
 
   Drawing* doc_ = nullptr;
   DisplayContext style_;
   std::unique_ptr<ViewFrame> frame_;
-  ViewNavigator nav_;  // kept here so that camera calls work before the GL context exists
+  SpaceView view_;  // kept here so that the view works before the GL context exists
+  ViewportViewHook onViewportView_;
+  QTimer commitTimer_;
+  std::optional<std::vector<TileRecord>> pendingTiles_;
   OverlayHook overlay_;
   ViewInputHandler* input_ = nullptr;
   std::optional<std::string> failure_;
