@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tessaro/dxf/encode.h"
 #include "tessaro/dxf/file_writer.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     auto t0 = clock::now();
     std::string text = writeDxf(d);
     auto t1 = clock::now();
-    encoded = encodeDxfText(text);
+    encoded = encodeDxfText(std::move(text));
     auto t2 = clock::now();
     bestCpu = std::min(bestCpu, cpuSeconds() - c0);
     best = std::min(best, seconds(t0, t2));

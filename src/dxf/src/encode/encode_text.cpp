@@ -54,6 +54,19 @@ size_t decodeUtf8(const unsigned char* s, size_t n, uint32_t& cp) {
   return len;
 }
 
+// The end of the run of ASCII bytes from s[i].
+size_t asciiRunEnd(const unsigned char* s, size_t i, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, s + i, 8);
+    std::memcpy(&b, s + i + 8, 8);
+    if ((a | b) & kHigh) break;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 void appendEncodedDxfText(std::string& out, std::string_view text) {
@@ -62,14 +75,7 @@ void appendEncodedDxfText(std::string& out, std::string_view text) {
   size_t i = 0;
   while (i < n) {
     // Copy the ASCII run in one piece: DXF text is nearly all ASCII.
-    size_t j = i;
-    while (j + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, s + j, 8);
-      if (word & 0x8080808080808080ull) break;
-      j += 8;
-    }
-    while (j < n && s[j] < 0x80) ++j;
+    const size_t j = asciiRunEnd(s, i, n);
     out.append(text.data() + i, j - i);
     i = j;
     if (i >= n) break;
@@ -90,6 +96,34 @@ std::string encodeDxfText(std::string_view text) {
   out.reserve(text.size() + text.size() / 16);
   appendEncodedDxfText(out, text);
   return out;
+}
+
+std::string encodeDxfText(std::string&& text) {
+  auto* s = reinterpret_cast<unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t read = 0, written = 0;
+  while (read < n) {
+    const size_t j = asciiRunEnd(s, read, n);
+    if (written != read) std::memmove(s + written, s + read, j - read);
+    written += j - read;
+    read = j;
+    if (read >= n) break;
+    uint32_t cp = 0;
+    const size_t len = decodeUtf8(s + read, n - read, cp);
+    if (len == 2 && cp >= 0xA0 && cp <= 0xFF) {  // Latin-1: one byte instead of two
+      s[written++] = static_cast<unsigned char>(cp);
+      read += 2;
+      continue;
+    }
+    // An escape is longer than the character: the rest goes into a new buffer.
+    std::string out;
+    out.reserve(n + n / 16);
+    out.append(text.data(), written);
+    appendEncodedDxfText(out, std::string_view(text).substr(read));
+    return out;
+  }
+  text.resize(written);
+  return std::move(text);
 }
 
 }  // namespace tessaro

@@ -46,6 +46,28 @@ size_t poolHandlesOf(const Entity& e) {
   }
 }
 
+size_t poolHandlesTaken(const Entity& e) {
+  switch (e.type()) {
+    case EntityType::Insert: {
+      const Insert& ins = e.get<Insert>();
+      size_t n = 0;
+      if (ins.clip && !ins.clip->inverted && ins.clip->boundary.size() >= 2) n += 3;
+      if (ins.attribs && !ins.attribs->empty()) {
+        for (const Entity& a : *ins.attribs) n += a.is<Attrib>() ? 1 : 0;
+        n += 1;  // SEQEND
+      }
+      return n;
+    }
+    case EntityType::Raw: {
+      const Raw& r = e.get<Raw>();
+      if (r.pairs.get().empty() || !r.children) return 0;
+      return r.children->get().size() + 1;
+    }
+    default:
+      return poolHandlesOf(e);
+  }
+}
+
 Point2 textBaselineStart(const TextFields& t) {
   return layout::textBox(t, t.text).origin;
 }

@@ -1,6 +1,7 @@
 // Writing one entity record as DXF objects, for release 2000 and release 12.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +25,8 @@ class HandlePool {
   // The next handle of the pool; past the counted range handles keep counting upwards, so
   // a miscount can never reuse a handle.
   std::string take();
+  // Continues from `next` (the handles before it were taken elsewhere).
+  void skipTo(unsigned long long next) { next_ = std::max(next_, next); }
   unsigned long long next() const { return next_; }
   unsigned long long end() const { return end_; }
 
@@ -32,9 +35,13 @@ class HandlePool {
   unsigned long long end_ = 0;
 };
 
-// The sub-object handles an entity takes from the pool while it is written (ATTRIB, VERTEX,
-// SEQEND, extra mesh chunks, extension dictionaries and their records).
+// The sub-object handles the pool keeps for an entity (ATTRIB, VERTEX, SEQEND, extra mesh
+// chunks, extension dictionaries and their records).
 size_t poolHandlesOf(const Entity& e);
+// The sub-object handles the entity takes from the pool while it is written: as many, except
+// that a preserved entity without pairs or without children, an insert whose clip has fewer
+// than two points and attributes that are not ATTRIBs take none.
+size_t poolHandlesTaken(const Entity& e);
 
 // Objects the OBJECTS section must write for an entity, noted while it is encoded.
 struct SolidNote {

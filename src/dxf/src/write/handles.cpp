@@ -17,9 +17,8 @@ bool isContinuous(const Linetype& l) {
 
 void allocateHandles(Plan& plan) {
   const Source& src = plan.src;
-  unsigned long long start = std::max<unsigned long long>(src.handleSeed, 1);
-  for (const EntityPtr& e : src.entities)
-    if (e->handle.isNumber()) start = std::max<unsigned long long>(start, e->handle.number() + 1);
+  const unsigned long long start =
+      std::max<unsigned long long>({src.handleSeed, 1, plan.survey.maxHandle + 1});
   HandleCounter h(start);
 
   // 1. The nine tables.
@@ -82,7 +81,7 @@ void allocateHandles(Plan& plan) {
     l.viewport = h.next();
   }
   // 8. Draw order.
-  {
+  if (!plan.survey.modelInHandleOrder) {
     std::vector<unsigned long long> numbers;
     for (const EntityPtr& e : plan.model)
       if (e->handle.isNumber()) numbers.push_back(e->handle.number());
@@ -147,8 +146,7 @@ void allocateHandles(Plan& plan) {
   }
   // 16. The pool of sub-object handles.
   {
-    size_t count = 0;
-    for (const EntityPtr& e : src.entities) count += dxfenc::poolHandlesOf(*e);
+    size_t count = plan.survey.poolHandles;
     for (const BlockPlan& b : plan.blocks)
       for (const BlockItem& it : b.items)
         if (it.entity) count += dxfenc::poolHandlesOf(*it.entity);

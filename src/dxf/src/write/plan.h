@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,9 +51,25 @@ struct LayoutPlan {
   std::vector<EntityPtr> entities;
 };
 
+// What one pass over the drawing's entities finds before anything is decided.
+struct EntitySurvey {
+  Bounds extents;                    // 0, 0 to 420, 297 when nothing has extent
+  std::uint64_t types = 0;           // one bit per EntityType present
+  bool paperSpace = false;           // some entity (not a section plane) has a layout
+  unsigned long long maxHandle = 0;  // the highest numeric entity handle, 0 when none
+  size_t poolHandles = 0;            // sub-object handles the entities take (poolHandlesOf)
+  // The numeric handles of the model-space entities never go down in draw order, so the
+  // draw order needs no sort table.
+  bool modelInHandleOrder = true;
+
+  bool has(EntityType t) const { return (types >> static_cast<unsigned>(t)) & 1; }
+};
+
 struct Plan {
   Source src;
   DxfWriteOptions options;
+  unsigned threads = 1;  // for the entities and the extents
+  EntitySurvey survey;   // of src.entities
 
   Bounds extents;
   std::vector<LayoutPlan> layouts;
@@ -114,16 +131,24 @@ struct Plan {
   std::string handSeed;
 
   std::map<std::string, std::string> blockRecordByName;  // upper-cased name → record
-  // Whether an entity of the drawing has the handle (the set is built on first use).
+  // Whether an entity of the drawing has the handle (the set is built on first use, by one
+  // thread when several ask at once).
   bool hasEntity(const Handle& h);
 
  private:
   std::unordered_set<Handle> entityHandles_;
-  bool entityHandlesBuilt_ = false;
+  std::once_flag entityHandlesBuilt_;
 };
 
 Source sourceOf(const Drawing& doc);
 Source sourceOf(const DrawingData& data);
+
+// The union of the boxes of the entities (section planes left out), computed on up to
+// `threads` threads; 0, 0 to 420, 297 when nothing has extent.
+Bounds extentsOf(const std::vector<EntityPtr>& entities, unsigned threads);
+// The extents and the rest of EntitySurvey in one pass; the sub-object handles are counted
+// only when `handles` is set.
+EntitySurvey surveyEntities(const std::vector<EntityPtr>& entities, unsigned threads, bool handles);
 
 // Gives every object of the plan its handle, in the fixed order that makes the same drawing
 // always give the same file.
@@ -145,6 +170,6 @@ std::string largeAcisWarning(size_t n);
 std::string missingAcisWarning(size_t n);
 
 void writeR2000(Plan& plan, DxfWriter& w);
-void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report);
+void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report, unsigned threads);
 
 }  // namespace tessaro::dxfwrite

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "encode/parallel_runs.h"
 #include "encode/pieces.h"
 #include "tessaro/core/text_case.h"
 #include "write/plan.h"
 
-#include "tessaro/geom/entity_bounds.h"
 #include "tessaro/geom/layout/explode.h"
 
 namespace tessaro::dxfwrite {
@@ -15,48 +16,6 @@ namespace tessaro::dxfwrite {
 namespace {
 
 constexpr int kNestingDepth = 16;
-
-Bounds boundsOf(const Entity& e) {
-  return geom::entityBounds(e);
-}
-
-bool finite(const Bounds& b) {
-  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
-         std::isfinite(b.maxY);
-}
-
-void addBounds(Bounds& ext, const Bounds& b) {
-  if (b.empty() || !finite(b)) return;
-  ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
-  ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
-}
-
-// The union of the bounding boxes of the entities (section planes left out). Boxes of texts
-// and inserts take layout work, so large drawings share it among a few threads; the union
-// does not depend on how the work is split.
-Bounds extentsOf(const std::vector<EntityPtr>& entities) {
-  auto range = [&](size_t from, size_t to) {
-    Bounds ext;
-    for (size_t i = from; i < to; ++i)
-      if (entities[i]->type() != EntityType::SectionPlane) addBounds(ext, boundsOf(*entities[i]));
-    return ext;
-  };
-  constexpr size_t kPerThread = 25000;
-  const size_t n = entities.size();
-  const size_t threads =
-      std::min<size_t>({n / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
-  if (threads < 2) return range(0, n);
-  std::vector<Bounds> parts(threads);
-  std::vector<std::thread> pool;
-  const size_t chunk = (n + threads - 1) / threads;
-  for (size_t t = 1; t < threads; ++t)
-    pool.emplace_back([&, t] { parts[t] = range(t * chunk, std::min(n, (t + 1) * chunk)); });
-  parts[0] = range(0, std::min(n, chunk));
-  for (std::thread& th : pool) th.join();
-  Bounds ext;
-  for (const Bounds& b : parts) addBounds(ext, b);
-  return ext;
-}
 
 double jsonNumber(const nlohmann::json& j, const char* key, double def) {
   if (!j.is_object()) return def;
@@ -81,11 +40,10 @@ std::string arrowOf(const DimStyle& s) {
 }  // namespace
 
 bool Plan::hasEntity(const Handle& h) {
-  if (!entityHandlesBuilt_) {
+  std::call_once(entityHandlesBuilt_, [this] {
     entityHandles_.reserve(src.entities.size());
     for (const EntityPtr& e : src.entities) entityHandles_.insert(e->handle);
-    entityHandlesBuilt_ = true;
-  }
+  });
   return entityHandles_.count(h) > 0;
 }
 
@@ -136,20 +94,27 @@ void preparePlan(Plan& plan) {
   std::map<std::string, size_t> layoutIndex;
   for (size_t i = 0; i < plan.layouts.size(); ++i)
     layoutIndex.emplace(upperName(plan.layouts[i].name), i);
-  const Bounds ext = extentsOf(src.entities);
-  for (const EntityPtr& e : src.entities) {
-    if (e->type() == EntityType::SectionPlane) {
-      plan.sectionPlanes.push_back(e);
-      continue;
+  plan.threads = dxfenc::writerThreads(plan.options.threads);
+  plan.survey = surveyEntities(src.entities, plan.threads, true);
+  const EntitySurvey& survey = plan.survey;
+  plan.extents = survey.extents;
+  if (!survey.paperSpace && !survey.has(EntityType::SectionPlane)) {
+    plan.model = src.entities;
+  } else {
+    plan.model.reserve(src.entities.size());
+    for (const EntityPtr& e : src.entities) {
+      if (e->type() == EntityType::SectionPlane) {
+        plan.sectionPlanes.push_back(e);
+        continue;
+      }
+      if (!e->layout()) {
+        plan.model.push_back(e);
+        continue;
+      }
+      auto it = layoutIndex.find(upperName(e->layout()->str()));
+      plan.layouts[it == layoutIndex.end() ? 0 : it->second].entities.push_back(e);
     }
-    if (!e->layout()) {
-      plan.model.push_back(e);
-      continue;
-    }
-    auto it = layoutIndex.find(upperName(e->layout()->str()));
-    plan.layouts[it == layoutIndex.end() ? 0 : it->second].entities.push_back(e);
   }
-  plan.extents = ext.empty() ? Bounds{0, 0, 420, 297} : ext;
   for (LayoutPlan& l : plan.layouts) {
     int id = 2;
     for (const EntityPtr& e : l.entities)
@@ -160,8 +125,9 @@ void preparePlan(Plan& plan) {
   std::set<std::string> written;
   std::vector<BlockPtr> defs;
   std::function<void(const std::vector<EntityPtr>&, int)> reach;
+  std::unordered_set<const Block*> offered;  // a block offered again changes nothing
   auto addBlock = [&](const BlockPtr& b, int depth) {
-    if (!b || b->name.empty()) return;
+    if (!b || b->name.empty() || !offered.insert(b.get()).second) return;
     if (!written.insert(upperName(b->name)).second) return;
     defs.push_back(b);
     if (!b->xref && depth < kNestingDepth) reach(b->entities, depth + 1);
@@ -180,7 +146,7 @@ void preparePlan(Plan& plan) {
       }
   };
   for (const BlockPtr& b : src.blocks) addBlock(b, 0);
-  reach(src.entities, 0);
+  if (survey.has(EntityType::Insert)) reach(src.entities, 0);
 
   auto entitiesAsItems = [](const std::vector<EntityPtr>& ents) {
     std::vector<BlockItem> items;
@@ -253,31 +219,46 @@ void preparePlan(Plan& plan) {
   if (!styleNames.count(upperName("Standard")))
     plan.textStyles.insert(plan.textStyles.begin(), standardTextStyle());
   styleNames.insert(upperName("Standard"));
+  // Names are interned and most entities share a few styles and blocks: each is looked at
+  // once.
+  std::unordered_set<Name> seenStyles;
+  std::unordered_set<const DimStyle*> seenDimensionStyles, seenLeaderStyles;
+  auto useStyleName = [&](Name name) {
+    if (seenStyles.insert(name).second) useStyle(name.str());
+  };
+  std::unordered_map<const Block*, int> blockScanDepth;  // the smallest depth scanned from
   std::function<void(const Entity&, int)> scan = [&](const Entity& e, int depth) {
-    if (const TextFields* t = textFields(e)) useStyle(t->style.str());
-    if (const MText* m = e.as<MText>()) useStyle(m->style.str());
+    if (const TextFields* t = textFields(e)) useStyleName(t->style);
+    if (const MText* m = e.as<MText>()) useStyleName(m->style);
     if (const MLeader* m = e.as<MLeader>()) {
       plan.hasMLeader = true;
       if (m->arrow == "dot") plan.needDot = true;
       if (m->arrow == "none") plan.needNone = true;
     }
-    if (const Dimension* d = e.as<Dimension>()) {
-      useDimStyle(d->style);
-      if (d->style) useStyle(d->style->dimtxsty);
+    if (const Dimension* d = e.as<Dimension>(); d && d->style) {
+      if (seenDimensionStyles.insert(d->style.get()).second) {
+        useDimStyle(d->style);
+        useStyle(d->style->dimtxsty);
+      }
     }
-    if (const Leader* l = e.as<Leader>()) useDimStyle(l->style);
+    if (const Leader* l = e.as<Leader>(); l && l->style)
+      if (seenLeaderStyles.insert(l->style.get()).second) useDimStyle(l->style);
     if (const Hatch* h = e.as<Hatch>(); h && h->wipeout.value_or(false)) plan.hasWipeout = true;
     if (const Insert* ins = e.as<Insert>()) {
       if (ins->attribs)
         for (const Entity& a : *ins->attribs) scan(a, depth);
-      if (ins->block && depth < kNestingDepth)
-        for (const EntityPtr& c : ins->block->entities) scan(*c, depth + 1);
+      // A block scanned from this depth or a smaller one has nothing more to give.
+      if (ins->block && depth < kNestingDepth) {
+        auto [it, added] = blockScanDepth.emplace(ins->block.get(), depth + 1);
+        if (added || depth + 1 < it->second) {
+          it->second = depth + 1;
+          for (const EntityPtr& c : ins->block->entities) scan(*c, depth + 1);
+        }
+      }
     }
   };
-  for (const EntityPtr& e : src.entities) {
-    scan(*e, 0);
-    if (e->type() == EntityType::Image) plan.hasImage = true;
-  }
+  for (const EntityPtr& e : src.entities) scan(*e, 0);
+  plan.hasImage = survey.has(EntityType::Image);
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
       if (it.entity) scan(*it.entity, 1);
@@ -325,7 +306,8 @@ void preparePlan(Plan& plan) {
     plan.dimBlockNames[e.get()] = bp.name;
     plan.dimBlocks.push_back(std::move(bp));
   };
-  for (const EntityPtr& e : src.entities) addDimBlock(e);
+  if (survey.has(EntityType::Dimension))
+    for (const EntityPtr& e : src.entities) addDimBlock(e);
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
       if (it.entity) addDimBlock(it.entity);
@@ -333,6 +315,7 @@ void preparePlan(Plan& plan) {
   // Table blocks: the drawn lines and texts of each TABLE, with the table's properties.
   int k = 1;
   for (const EntityPtr& e : src.entities) {
+    if (!survey.has(EntityType::Table)) break;
     if (e->type() != EntityType::Table) continue;
     Plan::TablePlan tp;
     tp.entity = e.get();

@@ -4,29 +4,19 @@
 #include <set>
 
 #include "encode/basic_color.h"
-#include "encode/entity_encoder.h"
+#include "encode/entity_batch.h"
 #include "tessaro/core/text_case.h"
 #include "tessaro/geom/angle.h"
 #include "write/plan.h"
 
-#include "tessaro/geom/entity_bounds.h"
-
 namespace tessaro::dxfwrite {
 
-void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report) {
+void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report, unsigned threads) {
   std::vector<EntityPtr> model;
-  Bounds ext;
-  for (const EntityPtr& e : src.entities) {
-    if (e->layout() || e->type() == EntityType::SectionPlane) continue;
-    model.push_back(e);
-    Bounds b = geom::entityBounds(*e);
-    if (!b.empty() && std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) &&
-        std::isfinite(b.maxY)) {
-      ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
-      ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
-    }
-  }
-  if (ext.empty()) ext = Bounds{0, 0, 420, 297};
+  model.reserve(src.entities.size());
+  for (const EntityPtr& e : src.entities)
+    if (!e->layout() && e->type() != EntityType::SectionPlane) model.push_back(e);
+  const Bounds ext = extentsOf(model, threads);
 
   // HEADER
   w.w(0, "SECTION");
@@ -156,7 +146,7 @@ void writeR12(const Source& src, DxfWriter& w, DxfR12Report* report) {
   ctx.inBlock = false;
   w.w(0, "SECTION");
   w.w(2, "ENTITIES");
-  for (const EntityPtr& e : model) dxfenc::encodeEntity(ctx, *e, "");
+  dxfenc::encodeEntitiesInOrder(ctx, model, threads);
   w.w(0, "ENDSEC");
   w.w(0, "EOF");
   if (report) {

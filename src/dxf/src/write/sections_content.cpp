@@ -1,6 +1,7 @@
 // BLOCKS, ENTITIES and OBJECTS of a release 2000 file.
 #include <cmath>
 
+#include "encode/entity_batch.h"
 #include "encode/entity_common.h"
 #include "encode/pieces.h"
 #include "tessaro/core/text_case.h"
@@ -165,7 +166,7 @@ void writeEntities(Plan& plan, dxfenc::EncodeContext& ctx) {
   w.w(0, "SECTION");
   w.w(2, "ENTITIES");
   ctx.owner = plan.modelRecord;
-  for (const EntityPtr& e : plan.model) dxfenc::encodeEntity(ctx, *e, e->handle.str());
+  dxfenc::encodeEntitiesInOrder(ctx, plan.model, plan.threads);
   const LayoutPlan& first = plan.layouts.front();
   ctx.owner = first.record;
   writeOverallViewport(ctx, first);

@@ -1,5 +1,6 @@
 #include "tessaro/dxf/writer.h"
 
+#include "encode/parallel_runs.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/dxf/encode.h"
 #include "tessaro/dxf/file_writer.h"
@@ -29,7 +30,7 @@ std::string write(dxfwrite::Source src, DxfVersion version, const DxfWriteOption
   DxfWriter w;
   w.reserve(src.entities.size() * 256 + 65536);
   if (version == DxfVersion::R12) {
-    dxfwrite::writeR12(src, w, options.r12);
+    dxfwrite::writeR12(src, w, options.r12, dxfenc::writerThreads(options.threads));
     return w.take();
   }
   dxfwrite::Plan plan;

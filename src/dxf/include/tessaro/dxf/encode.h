@@ -13,6 +13,12 @@ namespace tessaro {
 // UTF-16 units, which readers decode four digits at a time. Bytes 128..159 never occur. A
 // byte that is not part of valid UTF-8 is written as "\U+FFFD".
 std::string encodeDxfText(std::string_view text);
+// The same, reusing the buffer of `text` while no character needs more bytes than it takes
+// in UTF-8 (ASCII and Latin-1 text: the usual case), so that a large file is not copied.
+std::string encodeDxfText(std::string&& text);
+inline std::string encodeDxfText(const char* text) {
+  return encodeDxfText(std::string_view(text));
+}
 
 // Appends the encoding of `text` to `out`.
 void appendEncodedDxfText(std::string& out, std::string_view text);

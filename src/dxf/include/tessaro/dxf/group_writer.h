@@ -81,12 +81,19 @@ class DxfWriter {
     w(code + 10, y);
   }
 
+  // Appends the text of whole group lines written by another writer.
+  void append(std::string_view lines) { buf_.append(lines); }
+
   // The text written so far: every line ended by CR LF.
   const std::string& text() const { return buf_; }
   std::string toString() const { return buf_; }
   std::string take() { return std::move(buf_); }
   void reserve(size_t n) { buf_.reserve(n); }
   size_t size() const { return buf_.size(); }
+  // Drops everything written after the first `n` bytes; the buffer keeps its capacity.
+  void truncate(size_t n) {
+    if (n < buf_.size()) buf_.resize(n);
+  }
 
  private:
   // The code line with its line break.

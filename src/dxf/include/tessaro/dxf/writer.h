@@ -55,6 +55,9 @@ struct DxfWriteOptions {
   std::vector<DxfProgramRecord> records;
   // Release 12: receives what the export left out.
   DxfR12Report* r12 = nullptr;
+  // Threads that write the entities and compute the extents: 0 for as many as the machine
+  // has (at most 8). The bytes are the same for every count.
+  unsigned threads = 0;
 };
 
 // The DXF text of a drawing, lines ended by CR LF. Never throws for drawing content.

@@ -1,0 +1,100 @@
+// One pass over the entities of a drawing, shared among a few threads: the extents for
+// $EXTMIN and $EXTMAX and what the later steps need to know before they look at an entity.
+#include <algorithm>
+#include <cmath>
+
+#include "encode/parallel_runs.h"
+#include "tessaro/geom/entity_bounds.h"
+#include "write/plan.h"
+
+namespace tessaro::dxfwrite {
+
+namespace {
+
+// Entities per run: their boxes cost from a few nanoseconds (lines) to a text layout (texts,
+// inserts).
+constexpr size_t kRunSize = 2048;
+
+bool finite(const Bounds& b) {
+  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+         std::isfinite(b.maxY);
+}
+
+void addBounds(Bounds& ext, const Bounds& b) {
+  if (b.empty() || !finite(b)) return;
+  ext.minX = std::min(ext.minX, b.minX), ext.minY = std::min(ext.minY, b.minY);
+  ext.maxX = std::max(ext.maxX, b.maxX), ext.maxY = std::max(ext.maxY, b.maxY);
+}
+
+// What a run found; the handle numbers of its model-space entities as the first, the last
+// and whether they never go down.
+struct RunSurvey {
+  EntitySurvey found;
+  bool anyModelHandle = false;
+  unsigned long long firstModelHandle = 0, lastModelHandle = 0;
+};
+
+RunSurvey surveyRun(const std::vector<EntityPtr>& entities, size_t from, size_t to, bool handles) {
+  RunSurvey run;
+  EntitySurvey& s = run.found;
+  for (size_t i = from; i < to; ++i) {
+    const Entity& e = *entities[i];
+    const EntityType type = e.type();
+    s.types |= std::uint64_t(1) << static_cast<unsigned>(type);
+    if (handles) s.poolHandles += dxfenc::poolHandlesOf(e);
+    const bool numbered = e.handle.isNumber();
+    const unsigned long long h = numbered ? e.handle.number() : 0;
+    s.maxHandle = std::max(s.maxHandle, h);
+    if (type == EntityType::SectionPlane) continue;
+    addBounds(s.extents, geom::entityBounds(e));
+    if (e.layout()) {
+      s.paperSpace = true;
+      continue;
+    }
+    if (!numbered) continue;
+    if (run.anyModelHandle && h < run.lastModelHandle) s.modelInHandleOrder = false;
+    if (!run.anyModelHandle) run.firstModelHandle = h;
+    run.anyModelHandle = true;
+    run.lastModelHandle = h;
+  }
+  return run;
+}
+
+}  // namespace
+
+EntitySurvey surveyEntities(const std::vector<EntityPtr>& entities, unsigned threads,
+                            bool handles) {
+  const size_t n = entities.size();
+  const size_t runs = (n + kRunSize - 1) / kRunSize;
+  std::vector<RunSurvey> parts(runs);
+  dxfenc::forEachRun(runs, threads, [&](size_t r) {
+    parts[r] = surveyRun(entities, r * kRunSize, std::min(n, (r + 1) * kRunSize), handles);
+  });
+  // Minima, maxima, sums and flags: the result does not depend on how the work was split.
+  EntitySurvey all;
+  bool anyModelHandle = false;
+  unsigned long long lastModelHandle = 0;
+  for (const RunSurvey& run : parts) {
+    const EntitySurvey& s = run.found;
+    addBounds(all.extents, s.extents);
+    all.types |= s.types;
+    all.paperSpace = all.paperSpace || s.paperSpace;
+    all.maxHandle = std::max(all.maxHandle, s.maxHandle);
+    all.poolHandles += s.poolHandles;
+    if (!s.modelInHandleOrder ||
+        (anyModelHandle && run.anyModelHandle && run.firstModelHandle < lastModelHandle))
+      all.modelInHandleOrder = false;
+    if (run.anyModelHandle) {
+      anyModelHandle = true;
+      lastModelHandle = run.lastModelHandle;
+    }
+  }
+  if (all.extents.empty()) all.extents = Bounds{0, 0, 420, 297};
+  return all;
+}
+
+Bounds extentsOf(const std::vector<EntityPtr>& entities, unsigned threads) {
+  return surveyEntities(entities, threads, false).extents;
+}
+
+}  // namespace tessaro::dxfwrite
