@@ -339,6 +339,95 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
   }
 }
 
+TEST_F(PointerTest, GripMenuOpensOnAPolylineGripAndRunsItsEntries) {
+  settings([](PointerSettings& s) {
+    s.osnap = false;
+    s.polar = false;
+  });
+  const Handle h = add(LwPolyline{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0});
+  const Handle line = add(Line{{30, 0}, {40, 0}});
+  int redraws = 0;
+  pointer.onRedraw = [&] { ++redraws; };
+  auto hoverGrip = [&](Point2 p) {
+    moveTo({-50, -50});  // off every grip first
+    moveTo(p + Point2{0.2, 0.2});
+    clock.advance(PointerController::kGripMenuMs);
+  };
+  std::vector<GripAction> entries;
+  auto menu = [&] {
+    entries.clear();
+    for (const auto& item : pointer.gripMenuItems()) entries.push_back(item.action);
+    return entries;
+  };
+
+  // Lines have no menu; a vertex grip opens one after hovering, and a redraw is asked for.
+  engine.setSelection({line});
+  hoverGrip({30, 0});
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+  engine.setSelection({h});
+  moveTo({10.2, 0.2});
+  clock.advance(PointerController::kGripMenuMs - 1);
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+  clock.advance(1);
+  EXPECT_TRUE(pointer.state().gripMenuOpen);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(menu(), (std::vector<GripAction>{GripAction::Stretch, GripAction::AddVertex,
+                                             GripAction::RemoveVertex}));
+  // It stays open over its area right and below the grip, closes further away and by Escape.
+  moveTo({10 + 15, -10});  // 150 px right, 100 px below
+  EXPECT_TRUE(pointer.state().gripMenuOpen);
+  moveTo({10 + 25, 0});
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+  EXPECT_TRUE(pointer.gripMenuItems().empty());
+  hoverGrip({10, 0});
+  ASSERT_TRUE(pointer.state().gripMenuOpen);
+  pointer.key(Key::Escape);
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+
+  // Remove the vertex: one undo step.
+  const std::size_t undo0 = doc.undoStack().size();
+  hoverGrip({10, 0});
+  pointer.chooseGripAction(GripAction::RemoveVertex);
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+  EXPECT_EQ(doc.entity(h)->get<LwPolyline>().vertices.size(), 2u);
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 1);
+  doc.undo();
+
+  // Convert the straight segment 0 (grip 3, at (5, 0)) to an arc through a clicked point.
+  hoverGrip({5, 0});
+  EXPECT_EQ(menu().back(), GripAction::ConvertToArc);
+  pointer.chooseGripAction(GripAction::ConvertToArc);
+  ASSERT_TRUE(engine.pendingRequest());
+  EXPECT_FALSE(pointer.state().gripMenuOpen);
+  moveTo({5, -2});
+  EXPECT_FALSE(pointer.overlay().previewGeometry.empty());
+  clickAt({5, -2});
+  EXPECT_FALSE(engine.state().command);
+  EXPECT_NEAR(doc.entity(h)->get<LwPolyline>().vertices[0].bulge, 0.4, 1e-12);
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 1);
+
+  // Add a vertex after vertex 2 by clicking.
+  hoverGrip({10, 10});
+  pointer.chooseGripAction(GripAction::AddVertex);
+  clickAt({0, 10});
+  EXPECT_EQ(doc.entity(h)->get<LwPolyline>().vertices.back(), (BulgePoint{0, 10, 0}));
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 2);
+
+  // An entry the grip does not offer does nothing.
+  hoverGrip({10, 10});
+  pointer.chooseGripAction(GripAction::ConvertToLine);
+  EXPECT_FALSE(engine.state().command);
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 2);
+}
+
+TEST_F(PointerTest, RemovingAVertexOfATwoVertexPolylineIsRefused) {
+  const Handle h = add(LwPolyline{{{0, 0, 0}, {10, 0, 0}}, false, 0});
+  const std::size_t undo0 = doc.undoStack().size();
+  engine.run(gripActionCommand(GripAction::RemoveVertex, {h, 0, {0, 0}}, {h}));
+  EXPECT_EQ(lastLine(), "La polilínea necesita al menos dos vértices.");
+  EXPECT_EQ(doc.undoStack().size(), undo0);
+}
+
 TEST_F(PointerTest, EscapeDeleteAndGroupKeys) {
   const Handle h = add(Line{{0, 0}, {10, 0}});
   engine.setSelection({h});

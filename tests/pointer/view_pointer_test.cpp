@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include "tessaro/base/scheduler.h"
@@ -16,25 +17,32 @@
 namespace tessaro::pointer {
 namespace {
 
-TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
-  testing::qtApp();
+// A drawing shown in a view of 800 × 600 pixels over x −50 … 150.
+class ShownView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.resize(800, 600);
+    view.setDrawing(&doc);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.zoomWindow({-50, -100}, {150, 100});
+    QApplication::processEvents();
+  }
+  template <class T>
+  Handle add(T data) {
+    return doc.transact("añadir", [&](Transaction& tx) { return tx.add(std::move(data)); })->handle;
+  }
+
+  QApplication& qt = testing::qtApp();  // before any widget
   Drawing doc;
   ManualScheduler clock;
-  CommandEngine engine(doc, clock);
-  for (auto& def : drawCommands()) engine.registerCommand(std::move(def));
-  const Handle target = doc.transact("línea",
-                                     [](Transaction& tx) {
-                                       return tx.add(Line{{0, 0}, {100, 0}});
-                                     })
-                            ->handle;
-
+  CommandEngine engine{doc, clock};
   view2d::View2DWidget view;
-  view.resize(800, 600);
-  view.setDrawing(&doc);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  view.zoomWindow({-50, -100}, {150, 100});
-  QApplication::processEvents();
+};
+
+TEST_F(ShownView, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
+  for (auto& def : drawCommands()) engine.registerCommand(std::move(def));
+  const Handle target = add(Line{{0, 0}, {100, 0}});
   ViewPointer pointer(view, engine, doc, clock);
 
   engine.run("LINE");
@@ -60,6 +68,27 @@ TEST(ViewPointer, SecondPointClickedNearAnEndSnapsExactlyOntoIt) {
   const Entity& drawn = all[0]->handle == target ? *all[1] : *all[0];
   ASSERT_TRUE(drawn.is<Line>());
   EXPECT_EQ(drawn.get<Line>().b, (Point2{100, 0}));
+}
+
+TEST_F(ShownView, HoveredPolylineGripShowsItsMenu) {
+  const Handle h = add(LwPolyline{{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}}, false, 0});
+  ViewPointer pointer(view, engine, doc, clock);
+  engine.setSelection({h});
+
+  const QPointF g = view.toScreen({50, 0});
+  const QPoint grip(int(std::lround(g.x())) + 2, int(std::lround(g.y())) + 2);
+  QTest::mouseMove(&view, grip);
+  QMenu* menu = view.findChild<QMenu*>();
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->isVisible());
+  clock.advance(PointerController::kGripMenuMs);
+  ASSERT_TRUE(menu->isVisible());
+  QStringList labels;
+  for (QAction* a : menu->actions()) labels << a->text();
+  EXPECT_EQ(labels, (QStringList{"Estirar vértice", "Añadir vértice", "Quitar vértice"}));
+  menu->actions()[2]->trigger();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(doc.entity(h)->get<LwPolyline>().vertices.size(), 2u);
 }
 
 }  // namespace

@@ -208,10 +208,11 @@ void PointerController::recompute() {
     if (menuTimer_) scheduler_.cancel(*menuTimer_);
     menuTimer_.reset();
     auto e = grip ? doc_.entity(grip->handle) : nullptr;
-    if (e && e->is<LwPolyline>()) {
+    if (e && !gripMenu(*e, grip->index).empty()) {
       menuTimer_ = scheduler_.after(kGripMenuMs, [this] {
         menuTimer_.reset();
         state_.gripMenuOpen = true;
+        if (onRedraw) onRedraw();
       });
     }
   }
@@ -236,6 +237,7 @@ void PointerController::scheduleAcquire() {
     if (!settings_.otrack || noCommand()) return;
     toggleTracked(state_.tracked, p);
     recompute();
+    if (onRedraw) onRedraw();
   });
 }
 
@@ -250,6 +252,22 @@ std::vector<Grip> PointerController::shownGrips() const {
       out.insert(out.end(), g.begin(), g.end());
     }
   return out;
+}
+
+std::vector<GripMenuItem> PointerController::gripMenuItems() const {
+  if (!state_.gripMenuOpen || !state_.hoverGrip) return {};
+  auto e = doc_.entity(state_.hoverGrip->handle);
+  return e ? gripMenu(*e, state_.hoverGrip->index) : std::vector<GripMenuItem>{};
+}
+
+void PointerController::chooseGripAction(GripAction action) {
+  const auto items = gripMenuItems();
+  state_.gripMenuOpen = false;
+  if (std::none_of(items.begin(), items.end(),
+                   [&](const GripMenuItem& i) { return i.action == action; }))
+    return;
+  engine_.run(gripActionCommand(action, *state_.hoverGrip, engine_.selection()));
+  refresh();
 }
 
 void PointerController::send(const InputEvent& ev) {

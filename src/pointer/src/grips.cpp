@@ -12,6 +12,7 @@
 #include "tessaro/geom/ocs.h"
 #include "tessaro/geom/transform.h"
 #include "tessaro/geom/vec.h"
+#include "tessaro/pointer/polyline_grips.h"
 
 namespace tessaro::pointer {
 
@@ -45,19 +46,6 @@ std::array<Point2, 3> arcPoints(const Arc& a) {
           geom::polar(a.c, a.end, a.r)};
 }
 
-// The bulge of the arc from s through m to e (0 when collinear).
-double bulgeThrough(Point2 s, Point2 m, Point2 e) {
-  auto c = geom::circleThrough(s, m, e);
-  if (!c) return 0;
-  const double a0 = geom::angleTo(c->c, s), am = geom::angleTo(c->c, m),
-               a1 = geom::angleTo(c->c, e);
-  const double ccw = geom::ccwSweep(a0, a1);
-  // Counter-clockwise when the middle point lies on the ccw arc from s to e.
-  const bool isCcw = geom::normalizeAngle(am - a0) < ccw;
-  const double sweep = isCcw ? ccw : -(geom::kTwoPi - ccw);
-  return std::tan(sweep / 4);
-}
-
 // The plane of an entity outside world XY, as its coordinates appear in world XY.
 std::optional<Matrix2D> planeOf(const Entity& e) {
   const auto& ocs = e.ocs();
@@ -77,13 +65,18 @@ std::vector<Grip> gripsOf(const Entity& e) {
   return out;
 }
 
-Entity moveGrip(const Entity& e, int index, Point2 p) {
+std::optional<Point2> intoEntityPlane(const Entity& e, Point2 p) {
   if (auto m = planeOf(e)) {
     auto inv = geom::inverse(*m);
-    if (!inv) return e;  // seen edge-on
-    return planarMove(e, index, geom::apply(*inv, p));
+    if (!inv) return std::nullopt;  // seen edge-on
+    return geom::apply(*inv, p);
   }
-  return planarMove(e, index, p);
+  return p;
+}
+
+Entity moveGrip(const Entity& e, int index, Point2 p) {
+  const auto q = intoEntityPlane(e, p);
+  return q ? planarMove(e, index, *q) : e;
 }
 
 namespace {

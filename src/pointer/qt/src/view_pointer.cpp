@@ -85,6 +85,14 @@ ViewPointer::ViewPointer(view2d::View2DWidget& view, CommandEngine& engine, Draw
         "QLabel { background: rgba(30, 32, 36, 210); color: #e8e8e8; padding: 1px 4px; }");
     label->hide();
   }
+  gripMenu_ = new QMenu(&view_);
+  gripMenu_->setWindowFlags(Qt::Widget);
+  gripMenu_->hide();
+  connect(gripMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    controller_->chooseGripAction(GripAction(action->data().toInt()));
+    changed();
+  });
+  controller_->onRedraw = [this] { changed(); };
   syncCamera();
 }
 
@@ -109,7 +117,25 @@ void ViewPointer::changed() {
   const Overlay o = controller_->overlay();
   view_.setHighlight(o.highlight, o.highlightRgba);
   placeTexts();
+  syncGripMenu();
   view_.invalidate();
+}
+
+void ViewPointer::syncGripMenu() {
+  const auto items = controller_->gripMenuItems();
+  if (items.empty()) {
+    gripMenu_->hide();
+    return;
+  }
+  if (gripMenu_->isVisible()) return;
+  gripMenu_->clear();
+  for (const auto& item : items)
+    gripMenu_->addAction(QString::fromStdString(item.label))->setData(int(item.action));
+  const Point2 g = controller_->camera().worldToScreen(controller_->state().hoverGrip->p);
+  gripMenu_->adjustSize();
+  gripMenu_->move(int(g.x) + 6, int(g.y) + 6);
+  gripMenu_->show();
+  gripMenu_->raise();
 }
 
 void ViewPointer::placeTexts() {
@@ -137,6 +163,7 @@ void ViewPointer::pointerMoved(const view2d::ViewPointerEvent& e) {
   controller_->move(e.css.x(), e.css.y(), modifiersOf(e.modifiers));
   if (onCursor) onCursor(controller_->state().point);
   placeTexts();
+  syncGripMenu();
   view_.invalidate();
 }
 

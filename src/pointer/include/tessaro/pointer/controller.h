@@ -16,6 +16,7 @@
 #include "tessaro/line-renderer/camera.h"
 #include "tessaro/pointer/candidates.h"
 #include "tessaro/pointer/double_click.h"
+#include "tessaro/pointer/grip_menu.h"
 #include "tessaro/pointer/grips.h"
 #include "tessaro/pointer/overlay.h"
 #include "tessaro/pointer/snap.h"
@@ -100,6 +101,8 @@ class PointerController {
   std::function<void(const DoubleClickAction&)> onDoubleClick;
   // Middle button drags: screen pixels moved since the last call.
   std::function<void(double dx, double dy)> onPan;
+  // A timer changed what is shown (a point acquired for tracking, the grip menu opened).
+  std::function<void()> onRedraw;
 
   void move(double sx, double sy, Modifiers mods = {});
   void press(Button button, double sx, double sy, Modifiers mods = {});
@@ -114,6 +117,12 @@ class PointerController {
   void refresh();
 
   const PointerState& state() const { return state_; }
+  // The entries of the open grip menu (empty when it is closed); it opens at the hovered
+  // grip's screen point.
+  std::vector<GripMenuItem> gripMenuItems() const;
+  // Runs an entry of the open grip menu on its grip and closes the menu.
+  void chooseGripAction(GripAction action);
+  void closeGripMenu() { state_.gripMenuOpen = false; }
   // The grips shown (selection of 1 to 100 entities, no command running).
   std::vector<Grip> shownGrips() const;
   Overlay overlay() const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QMenu>
 #include <QObject>
 #include <array>
 #include <memory>
@@ -39,6 +40,7 @@ class ViewPointer : public QObject, public view2d::ViewInputHandler {
   void changed();
   void draw(view2d::OverlayBuilder& out) const;
   void placeTexts();
+  void syncGripMenu();
 
   view2d::View2DWidget& view_;
   Drawing& doc_;
@@ -46,6 +48,9 @@ class ViewPointer : public QObject, public view2d::ViewInputHandler {
   std::function<void()> unsubscribe_;
   // The tooltip and the dynamic input readout, over the view.
   std::array<QLabel*, 2> labels_{};
+  // The hovered grip's menu, drawn inside the view so that the pointer keeps moving over
+  // the view (the controller closes it when the pointer leaves its area).
+  QMenu* gripMenu_ = nullptr;
 };
 
 }  // namespace tessaro::pointer
