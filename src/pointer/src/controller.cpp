@@ -11,6 +11,7 @@
 #include "tessaro/geom/vec.h"
 #include "tessaro/pointer/constraint.h"
 #include "tessaro/pointer/grip_stretch.h"
+#include "tessaro/pointer/param_grips.h"
 
 namespace tessaro::pointer {
 
@@ -34,6 +35,8 @@ constexpr double kTrackTolPx = 10;
 constexpr double kPolarTolPx = 12;
 constexpr Rgba kGripRgba{60, 120, 255, 255};
 constexpr Rgba kHotGripRgba{255, 107, 157, 255};
+constexpr Rgba kParamGripRgba{0, 188, 212, 255};
+constexpr Rgba kActionGripRgba{171, 71, 188, 255};
 constexpr Rgba kSnapRgba{255, 176, 0, 255};
 constexpr Rgba kTrackRgba{108, 212, 140, 220};
 
@@ -53,7 +56,10 @@ PointerController::PointerController(CommandEngine& engine, Drawing& doc, Schedu
   if (!candidates_) candidates_ = std::make_shared<DrawingCandidates>(doc_);
   modes_ = SnapModes::fromCodes(settings_.osnapModes);
   onGrip = [this](const Grip& grip, const std::vector<Handle>& selection) {
-    engine_.run(gripStretchCommand(grip, selection));
+    if (grip.index >= kFirstParamGrip)
+      engine_.run(paramGripCommand(grip.handle, grip.index));
+    else
+      engine_.run(gripStretchCommand(grip, selection));
   };
   unsubscribe_ = engine_.subscribe([this] {
     if (inCallback_) return;
@@ -243,13 +249,20 @@ void PointerController::scheduleAcquire() {
 
 std::vector<Grip> PointerController::shownGrips() const {
   std::vector<Grip> out;
+  for (const auto& [g, rgba] : colouredGrips()) out.push_back(g);
+  return out;
+}
+
+std::vector<std::pair<Grip, Rgba>> PointerController::colouredGrips() const {
+  std::vector<std::pair<Grip, Rgba>> out;
   if (!noCommand()) return out;
   const auto& sel = engine_.selection();
   if (sel.empty() || sel.size() > kMaxGripSelection) return out;
   for (const Handle& h : sel)
     if (auto e = doc_.entity(h); e && doc_.isEditable(*e)) {
-      auto g = gripsOf(*e);
-      out.insert(out.end(), g.begin(), g.end());
+      for (const Grip& g : gripsOf(*e)) out.push_back({g, kGripRgba});
+      for (const ParamGrip& g : paramGrips(doc_, *e))
+        out.push_back({g.grip, g.isAction() ? kActionGripRgba : kParamGripRgba});
     }
   return out;
 }
@@ -483,8 +496,8 @@ Overlay PointerController::overlay() const {
   o.highlight = noCommand() ? engine_.selection() : engine_.state().pendingSelection;
   o.hover = state_.hover;
   // Grips.
-  for (const Grip& g : shownGrips())
-    o.grips.push_back({g.p, kGripPx, state_.hoverGrip == g ? kHotGripRgba : kGripRgba, true});
+  for (const auto& [g, rgba] : colouredGrips())
+    o.grips.push_back({g.p, kGripPx, state_.hoverGrip == g ? kHotGripRgba : rgba, true});
   // Preview, rubber band and polar ray.
   const InputRequest* r = engine_.pendingRequest();
   const bool geometric = geometricRequest();

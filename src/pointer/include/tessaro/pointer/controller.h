@@ -93,7 +93,8 @@ class PointerController {
   const PointerSettings& settings() const { return settings_; }
   // Called after a function key changed a setting.
   std::function<void(const PointerSettings&)> onSettingsChanged;
-  // Runs grip editing; the default starts the stretch command on the engine.
+  // Runs grip editing; the default starts the stretch command on the engine, or the
+  // parameter grip's command for a dynamic block's grip (index from kFirstParamGrip on).
   std::function<void(const Grip&, const std::vector<Handle>& selection)> onGrip;
   // Double click with no command running: the editor to start on the entity under the
   // cursor (its one-shot command is doubleClickCommand(kind)) or the empty-space action.
@@ -123,7 +124,8 @@ class PointerController {
   // Runs an entry of the open grip menu on its grip and closes the menu.
   void chooseGripAction(GripAction action);
   void closeGripMenu() { state_.gripMenuOpen = false; }
-  // The grips shown (selection of 1 to 100 entities, no command running).
+  // The grips shown (selection of 1 to 100 entities, no command running), dynamic block
+  // parameter grips included.
   std::vector<Grip> shownGrips() const;
   Overlay overlay() const;
   // World units per device pixel.
@@ -134,6 +136,7 @@ class PointerController {
   bool noCommand() const;
   std::optional<Point2> base() const;
   bool passes(const Entity& e) const;
+  std::vector<std::pair<Grip, Rgba>> colouredGrips() const;
   std::vector<const Entity*> snapCandidates(std::vector<EntityPtr>& keep) const;
   void recompute();
   void scheduleAcquire();
