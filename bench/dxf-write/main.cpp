@@ -3,9 +3,14 @@
 //
 //   bench_dxf_write [OUT.dxf] [COUNT] [--no-ezdxf]   (default /tmp/tessaro-bench-200k.dxf, 200000)
 //
+// The writer is timed on one thread and on the default number (the machine's hardware
+// threads, at most 8); the load average is printed before and after, since the machine may be
+// shared.
+//
 // The written file is left in place for the reader's benchmark.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -126,42 +131,84 @@ double cpuSeconds() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-}  // namespace
+// The best of five runs of writeDxf + encodeDxfText on `threads` threads (0: the default).
+struct Timing {
+  double total = 1e9, write = 1e9, encode = 1e9, cpu = 1e9;
+  std::string bytes;
+};
 
-int main(int argc, char** argv) {
-  const std::string out = argc > 1 ? argv[1] : "/tmp/tessaro-bench-200k.dxf";
-  const int count = argc > 2 ? std::atoi(argv[2]) : 200000;
-  DrawingData d = mixedDrawing(count);
-
+Timing timeWriter(const DrawingData& d, unsigned threads) {
   using clock = std::chrono::steady_clock;
-  double best = 1e9, bestWrite = 1e9, bestEncode = 1e9, bestCpu = 1e9;
-  size_t bytes = 0;
-  std::string encoded;
+  DxfWriteOptions options;
+  options.threads = threads;
+  Timing best;
   for (int run = 0; run < 5; ++run) {
     const double c0 = cpuSeconds();
     auto t0 = clock::now();
-    std::string text = writeDxf(d);
+    std::string text = writeDxf(d, DxfVersion::R2000, options);
     auto t1 = clock::now();
-    encoded = encodeDxfText(std::move(text));
+    best.bytes = encodeDxfText(std::move(text));
     auto t2 = clock::now();
-    bestCpu = std::min(bestCpu, cpuSeconds() - c0);
-    best = std::min(best, seconds(t0, t2));
-    bestWrite = std::min(bestWrite, seconds(t0, t1));
-    bestEncode = std::min(bestEncode, seconds(t1, t2));
-    bytes = encoded.size();
+    best.cpu = std::min(best.cpu, cpuSeconds() - c0);
+    best.total = std::min(best.total, seconds(t0, t2));
+    best.write = std::min(best.write, seconds(t0, t1));
+    best.encode = std::min(best.encode, seconds(t1, t2));
   }
-  auto t2 = clock::now();
-  writeFileReplacing(out, encoded);
-  auto t3 = clock::now();
-  const double mb = bytes / 1e6;
+  return best;
+}
+
+std::string loadAverage() {
+  std::string text;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char buf[128] = {};
+    if (std::fgets(buf, sizeof buf, f)) text = buf;
+    std::fclose(f);
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.empty() ? "unknown" : text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out = "/tmp/tessaro-bench-200k.dxf";
+  int count = 200000;
+  bool ezdxf = true;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--no-ezdxf")
+      ezdxf = false;
+    else if (positional++ == 0)
+      out = arg;
+    else
+      count = std::atoi(arg.c_str());
+  }
+  DrawingData d = mixedDrawing(count);
+
   std::printf("entities: %d\n", count);
+  std::printf("load average before: %s\n", loadAverage().c_str());
+  const Timing one = timeWriter(d, 1);
+  const unsigned threads = defaultDxfWriterThreads();
+  const Timing many = timeWriter(d, 0);
+  const double mb = many.bytes.size() / 1e6;
   std::printf("file: %s (%.1f MB)\n", out.c_str(), mb);
-  std::printf("writeDxf + encodeDxfText: %.3f s (best of 5), %.0f MB/s\n", best, mb / best);
-  std::printf("  writeDxf %.3f s, encodeDxfText %.3f s\n", bestWrite, bestEncode);
-  std::printf("  processor time: %.3f s, %.0f MB/s\n", bestCpu, mb / bestCpu);
+  for (const auto& [label, t] : {std::pair<std::string, const Timing&>{"1 thread", one},
+                                 {std::to_string(threads) + " threads", many}}) {
+    std::printf("writeDxf + encodeDxfText, %s: %.3f s (best of 5), %.0f MB/s\n", label.c_str(),
+                t.total, mb / t.total);
+    std::printf("  writeDxf %.3f s, encodeDxfText %.3f s, processor time %.3f s\n", t.write,
+                t.encode, t.cpu);
+  }
+  if (one.bytes != many.bytes) std::printf("ERROR: the threaded output differs\n");
+  std::printf("load average after: %s\n", loadAverage().c_str());
+  const double best = many.total;
+  auto t2 = std::chrono::steady_clock::now();
+  writeFileReplacing(out, many.bytes);
+  auto t3 = std::chrono::steady_clock::now();
   std::printf("file write (temporary file + fsync + rename): %.3f s\n", seconds(t2, t3));
 
-  if (argc > 3 && std::string(argv[3]) == "--no-ezdxf") return 0;
+  if (!ezdxf) return 0;
   const std::string copy = out + ".ezdxf.dxf";
   const std::string cmd =
       "/usr/bin/python3 '" TESSARO_BENCH_EZDXF_SCRIPT "' '" + out + "' '" + copy + "'";

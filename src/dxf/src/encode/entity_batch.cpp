@@ -25,8 +25,7 @@ struct RunOutput {
   R12Counts r12;
 };
 
-void writeInOrder(EncodeContext& ctx, const std::vector<EntityPtr>& entities, size_t from,
-                  size_t to) {
+void writeInOrder(EncodeContext& ctx, std::span<const EntityPtr> entities, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) encodeEntity(ctx, *entities[i], entities[i]->handle.str());
 }
 
@@ -39,7 +38,7 @@ void addCounts(R12Counts& to, const R12Counts& from) {
 
 }  // namespace
 
-void encodeEntitiesInOrder(EncodeContext& ctx, const std::vector<EntityPtr>& entities,
+void encodeEntitiesInOrder(EncodeContext& ctx, std::span<const EntityPtr> entities,
                            unsigned threads) {
   const size_t n = entities.size();
   const size_t runs = (n + kRunSize - 1) / kRunSize;

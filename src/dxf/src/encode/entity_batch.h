@@ -1,7 +1,7 @@
 // Writing a long list of entities on several threads.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "encode/entity_encoder.h"
 
@@ -12,7 +12,7 @@ namespace tessaro::dxfenc {
 // of entities are written on up to `threads` threads into buffers of their own and joined in
 // order; each run's first sub-object handle is counted beforehand (poolHandlesTaken), so the
 // output does not depend on the thread count. ctx.solidAcis is called by one thread at a time.
-void encodeEntitiesInOrder(EncodeContext& ctx, const std::vector<EntityPtr>& entities,
+void encodeEntitiesInOrder(EncodeContext& ctx, std::span<const EntityPtr> entities,
                            unsigned threads);
 
 }  // namespace tessaro::dxfenc

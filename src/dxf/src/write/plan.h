@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,9 +18,47 @@
 
 namespace tessaro::dxfwrite {
 
+// A list of entities that refers to the caller's list (alive while the file is written) or
+// holds its own; large drawings are written without copying their list.
+class EntityList {
+ public:
+  EntityList() = default;
+  static EntityList refer(std::span<const EntityPtr> list) {
+    EntityList l;
+    l.view_ = list;
+    return l;
+  }
+  static EntityList own(std::vector<EntityPtr> list) {
+    EntityList l;
+    l.owned_ = std::move(list);
+    l.view_ = l.owned_;
+    return l;
+  }
+  // Moving keeps the owned buffer where it is, so the view stays good; copies are not made.
+  EntityList(EntityList&& o) noexcept : owned_(std::move(o.owned_)), view_(o.view_) {}
+  EntityList& operator=(EntityList&& o) noexcept {
+    owned_ = std::move(o.owned_);
+    view_ = o.view_;
+    return *this;
+  }
+  EntityList(const EntityList&) = delete;
+  EntityList& operator=(const EntityList&) = delete;
+
+  operator std::span<const EntityPtr>() const { return view_; }
+  auto begin() const { return view_.begin(); }
+  auto end() const { return view_.end(); }
+  size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  const EntityPtr& operator[](size_t i) const { return view_[i]; }
+
+ private:
+  std::vector<EntityPtr> owned_;
+  std::span<const EntityPtr> view_;
+};
+
 // The drawing being written, whatever it came from.
 struct Source {
-  std::vector<EntityPtr> entities;  // draw order
+  EntityList entities;  // draw order
   std::vector<LayerPtr> layers;
   std::vector<LinetypePtr> linetypes;
   std::vector<BlockPtr> blocks;
@@ -73,7 +112,7 @@ struct Plan {
 
   Bounds extents;
   std::vector<LayoutPlan> layouts;
-  std::vector<EntityPtr> model;  // model-space entities in draw order
+  EntityList model;  // model-space entities in draw order
   std::vector<EntityPtr> sectionPlanes;
   std::map<const Entity*, int> viewportIds;
   std::vector<BlockPlan> blocks;     // definitions, 3D models, *U, arrows
@@ -145,10 +184,10 @@ Source sourceOf(const DrawingData& data);
 
 // The union of the boxes of the entities (section planes left out), computed on up to
 // `threads` threads; 0, 0 to 420, 297 when nothing has extent.
-Bounds extentsOf(const std::vector<EntityPtr>& entities, unsigned threads);
+Bounds extentsOf(std::span<const EntityPtr> entities, unsigned threads);
 // The extents and the rest of EntitySurvey in one pass; the sub-object handles are counted
 // only when `handles` is set.
-EntitySurvey surveyEntities(const std::vector<EntityPtr>& entities, unsigned threads, bool handles);
+EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned threads, bool handles);
 
 // Gives every object of the plan its handle, in the fixed order that makes the same drawing
 // always give the same file.

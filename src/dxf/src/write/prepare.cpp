@@ -49,7 +49,7 @@ bool Plan::hasEntity(const Handle& h) {
 
 Source sourceOf(const Drawing& doc) {
   Source s;
-  s.entities = doc.entitiesInDrawOrder();
+  s.entities = EntityList::own(doc.entitiesInDrawOrder());
   s.layers = doc.layers();
   s.linetypes = doc.linetypes();
   s.blocks = doc.blocks();
@@ -62,7 +62,7 @@ Source sourceOf(const Drawing& doc) {
 
 Source sourceOf(const DrawingData& data) {
   Source s;
-  s.entities = data.entities;
+  s.entities = EntityList::refer(data.entities);
   s.layers = data.layers;
   s.linetypes = data.linetypes;
   s.blocks = data.blocks;
@@ -99,21 +99,23 @@ void preparePlan(Plan& plan) {
   const EntitySurvey& survey = plan.survey;
   plan.extents = survey.extents;
   if (!survey.paperSpace && !survey.has(EntityType::SectionPlane)) {
-    plan.model = src.entities;
+    plan.model = EntityList::refer(src.entities);
   } else {
-    plan.model.reserve(src.entities.size());
+    std::vector<EntityPtr> model;
+    model.reserve(src.entities.size());
     for (const EntityPtr& e : src.entities) {
       if (e->type() == EntityType::SectionPlane) {
         plan.sectionPlanes.push_back(e);
         continue;
       }
       if (!e->layout()) {
-        plan.model.push_back(e);
+        model.push_back(e);
         continue;
       }
       auto it = layoutIndex.find(upperName(e->layout()->str()));
       plan.layouts[it == layoutIndex.end() ? 0 : it->second].entities.push_back(e);
     }
+    plan.model = EntityList::own(std::move(model));
   }
   for (LayoutPlan& l : plan.layouts) {
     int id = 2;
@@ -124,7 +126,7 @@ void preparePlan(Plan& plan) {
   // ---- Block definitions: the drawing's, then those reached through inserts.
   std::set<std::string> written;
   std::vector<BlockPtr> defs;
-  std::function<void(const std::vector<EntityPtr>&, int)> reach;
+  std::function<void(std::span<const EntityPtr>, int)> reach;
   std::unordered_set<const Block*> offered;  // a block offered again changes nothing
   auto addBlock = [&](const BlockPtr& b, int depth) {
     if (!b || b->name.empty() || !offered.insert(b.get()).second) return;
@@ -133,7 +135,7 @@ void preparePlan(Plan& plan) {
     if (!b->xref && depth < kNestingDepth) reach(b->entities, depth + 1);
   };
   std::vector<const Entity*> dynamicInserts;
-  reach = [&](const std::vector<EntityPtr>& ents, int depth) {
+  reach = [&](std::span<const EntityPtr> ents, int depth) {
     for (const EntityPtr& e : ents)
       if (const Insert* ins = e->as<Insert>()) {
         if (isDynamicInsert(*ins)) {

@@ -34,7 +34,7 @@ struct RunSurvey {
   unsigned long long firstModelHandle = 0, lastModelHandle = 0;
 };
 
-RunSurvey surveyRun(const std::vector<EntityPtr>& entities, size_t from, size_t to, bool handles) {
+RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to, bool handles) {
   RunSurvey run;
   EntitySurvey& s = run.found;
   for (size_t i = from; i < to; ++i) {
@@ -62,8 +62,7 @@ RunSurvey surveyRun(const std::vector<EntityPtr>& entities, size_t from, size_t 
 
 }  // namespace
 
-EntitySurvey surveyEntities(const std::vector<EntityPtr>& entities, unsigned threads,
-                            bool handles) {
+EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned threads, bool handles) {
   const size_t n = entities.size();
   const size_t runs = (n + kRunSize - 1) / kRunSize;
   std::vector<RunSurvey> parts(runs);
@@ -93,7 +92,7 @@ EntitySurvey surveyEntities(const std::vector<EntityPtr>& entities, unsigned thr
   return all;
 }
 
-Bounds extentsOf(const std::vector<EntityPtr>& entities, unsigned threads) {
+Bounds extentsOf(std::span<const EntityPtr> entities, unsigned threads) {
   return surveyEntities(entities, threads, false).extents;
 }
 

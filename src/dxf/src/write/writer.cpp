@@ -51,6 +51,10 @@ std::string writeDxf(const DrawingData& data, DxfVersion version, const DxfWrite
   return write(dxfwrite::sourceOf(data), version, options);
 }
 
+unsigned defaultDxfWriterThreads() {
+  return dxfenc::writerThreads(0);
+}
+
 void saveDxfFile(const std::filesystem::path& path, const Drawing& doc, DxfVersion version,
                  const DxfWriteOptions& options) {
   writeFileReplacing(path, encodeDxfText(writeDxf(doc, version, options)));

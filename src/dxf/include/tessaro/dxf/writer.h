@@ -66,6 +66,9 @@ std::string writeDxf(const Drawing& doc, DxfVersion version = DxfVersion::R2000,
 std::string writeDxf(const DrawingData& data, DxfVersion version = DxfVersion::R2000,
                      const DxfWriteOptions& options = {});
 
+// The threads writeDxf uses when DxfWriteOptions::threads is 0.
+unsigned defaultDxfWriterThreads();
+
 // Writes the drawing as a DXF file: the text goes through encodeDxfText and is written
 // through a temporary file beside `path` and a rename, so a failed write leaves an existing
 // file untouched. Throws DxfFileError "{path}: {reason}".
