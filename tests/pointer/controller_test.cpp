@@ -420,6 +420,43 @@ TEST_F(PointerTest, GripMenuOpensOnAPolylineGripAndRunsItsEntries) {
   EXPECT_EQ(doc.undoStack().size(), undo0 + 2);
 }
 
+TEST_F(PointerTest, StretchingAPolylineGripOffersItsVertexEditsAsKeywords) {
+  const Handle h = add(LwPolyline{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 0});
+  engine.setSelection({h});
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const Keyword& k : engine.pendingRequest()->keywords) out.push_back(k.name);
+    return out;
+  };
+  clickAt({10, 0});  // vertex 1
+  ASSERT_TRUE(engine.pendingRequest());
+  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Quitar vértice", "Salir"}));
+  const std::size_t undo0 = doc.undoStack().size();
+  engine.input(InputEvent::typed("Q"));
+  EXPECT_FALSE(engine.state().command);
+  EXPECT_EQ(doc.entity(h)->get<LwPolyline>().vertices.size(), 2u);
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 1);
+
+  // The segment grip of the remaining straight segment converts it through a point.
+  engine.setSelection({h});
+  clickAt({5, 5});
+  ASSERT_TRUE(engine.pendingRequest());
+  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Convertir en arco", "Salir"}));
+  engine.input(InputEvent::typed("V"));
+  ASSERT_TRUE(engine.pendingRequest());
+  engine.input(InputEvent::point({7, 3}));
+  EXPECT_FALSE(engine.state().command);
+  EXPECT_NE(doc.entity(h)->get<LwPolyline>().vertices[0].bulge, 0);
+  EXPECT_EQ(doc.undoStack().size(), undo0 + 2);
+
+  // Other entities keep the plain prompt.
+  const Handle line = add(Line{{30, 0}, {40, 0}});
+  engine.setSelection({line});
+  clickAt({30, 0});
+  ASSERT_TRUE(engine.pendingRequest());
+  EXPECT_EQ(names(), (std::vector<std::string>{"Salir"}));
+}
+
 TEST_F(PointerTest, RemovingAVertexOfATwoVertexPolylineIsRefused) {
   const Handle h = add(LwPolyline{{{0, 0, 0}, {10, 0, 0}}, false, 0});
   const std::size_t undo0 = doc.undoStack().size();

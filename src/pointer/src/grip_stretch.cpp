@@ -4,6 +4,7 @@
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_context.h"
 #include "tessaro/engine/command_engine.h"
+#include "tessaro/pointer/grip_menu.h"
 
 namespace tessaro::pointer {
 
@@ -13,7 +14,11 @@ TESSARO_TRANSLATIONS(pointerGripStretch,
                          {"** ESTIRAR **", "** STRETCH **"},
                          {"Precise punto de estiramiento o", "Specify stretch point or"},
                      });
-TESSARO_KEYWORDS(pointerGripStretch, {{"Salir", {"Exit", "X"}}});
+TESSARO_KEYWORDS(pointerGripStretch, {{"Salir", {"Exit", "X"}},
+                                      {"Añadir vértice", {"Add vertex", "A"}},
+                                      {"Quitar vértice", {"Remove vertex", "R"}},
+                                      {"Convertir en línea", {"Convert to line", "L"}},
+                                      {"Convertir en arco", {"Convert to arc", "C"}}});
 
 namespace {
 
@@ -40,6 +45,32 @@ std::vector<Moved> gripTargets(const Drawing& doc, const Grip& grip,
   return out;
 }
 
+// The vertex edits a polyline grip offers as keywords, with their keys.
+std::vector<std::pair<GripAction, Keyword>> vertexKeywords(const Drawing& doc, const Grip& grip) {
+  std::vector<std::pair<GripAction, Keyword>> out;
+  const EntityPtr e = doc.entity(grip.handle);
+  if (!e) return out;
+  for (const GripMenuItem& item : gripMenu(*e, grip.index)) {
+    switch (item.action) {
+      case GripAction::Stretch:
+        break;
+      case GripAction::AddVertex:
+        out.push_back({item.action, kw("Añadir vértice", "A")});
+        break;
+      case GripAction::RemoveVertex:
+        out.push_back({item.action, kw("Quitar vértice", "Q")});
+        break;
+      case GripAction::ConvertToLine:
+        out.push_back({item.action, kw("Convertir en línea", "V")});
+        break;
+      case GripAction::ConvertToArc:
+        out.push_back({item.action, kw("Convertir en arco", "V")});
+        break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CommandDefPtr gripStretchCommand(Grip grip, std::vector<Handle> selection) {
@@ -52,7 +83,9 @@ CommandDefPtr gripStretchCommand(Grip grip, std::vector<Handle> selection) {
     if (targets.empty()) co_return;
     ctx.engine().log("** ESTIRAR **");
     PointOptions opts;
-    opts.keywords = {kw("Salir", "X")};
+    const auto vertexEdits = vertexKeywords(doc, grip);
+    for (const auto& [action, keyword] : vertexEdits) opts.keywords.push_back(keyword);
+    opts.keywords.push_back(kw("Salir", "X"));
     opts.base = ctx.doc().toUcs(Point3{grip.p.x, grip.p.y, 0});
     opts.preview = [&ctx, targets](Point3 cursor) {
       const Point3 w = ctx.doc().toWorld(cursor);
@@ -63,6 +96,12 @@ CommandDefPtr gripStretchCommand(Grip grip, std::vector<Handle> selection) {
       return pv;
     };
     auto answer = co_await ctx.getPoint3("Precise punto de estiramiento o", std::move(opts));
+    for (const auto& [action, keyword] : vertexEdits)
+      if (answer.is(keyword.name)) {
+        const CommandDefPtr edit = gripActionCommand(action, grip, selection);
+        co_await edit->run(ctx);
+        co_return;
+      }
     if (!answer.hasValue()) co_return;
     const Point3 w = ctx.doc().toWorld(answer.value());
     doc.transact(ctx.def().label, [&](Transaction& tx) {
