@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "scripted_dialogs.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/dxf/reader.h"
@@ -22,30 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFlange = std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf";
-
-// Answers the window's dialogs from a script and records what was asked.
-struct ScriptedDialogs final : WindowDialogs {
-  std::vector<UnsavedChoice> answers;  // taken in order
-  std::vector<std::string> questions;  // "{text} | {discard button}"
-  std::optional<std::string> openAnswer;
-  std::optional<std::string> saveAnswer;
-  std::vector<std::string> saveSuggestions;
-  std::vector<std::string> errors;
-
-  UnsavedChoice askUnsaved(QWidget*, const std::string& text, const std::string& discard) override {
-    questions.push_back(text + " | " + discard);
-    if (answers.empty()) return UnsavedChoice::Cancel;
-    const UnsavedChoice a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  std::optional<std::string> pickOpenPath(QWidget*) override { return openAnswer; }
-  std::optional<std::string> pickSavePath(QWidget*, const std::string& suggested) override {
-    saveSuggestions.push_back(suggested);
-    return saveAnswer;
-  }
-  void showError(QWidget*, const std::string& text) override { errors.push_back(text); }
-};
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

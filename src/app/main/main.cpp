@@ -3,6 +3,7 @@
 //   tessaro [DRAWING.dxf]
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "tessaro/app/settings_store.h"
 #include "tessaro/app/ui/main_window.h"
+#include "tessaro/app/ui/recovery_store.h"
 #include "tessaro/view2d/snapshot.h"
 #endif
 
@@ -60,7 +62,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessaro");
   tessaro::SettingsStore settings(tessaro::defaultSettingsPath());
-  tessaro::ui::MainWindow window(settings);
+  // Without its database the window runs on, and says so when a copy would be made.
+  std::unique_ptr<tessaro::ui::RecoveryStore> recovery;
+  try {
+    recovery =
+        std::make_unique<tessaro::ui::RecoveryStore>(tessaro::ui::RecoveryStore::defaultFile());
+  } catch (const tessaro::ui::RecoveryStoreError& e) {
+    std::cerr << "tessaro: " << e.what() << '\n';
+  }
+  tessaro::ui::MainWindow window(settings, recovery.get());
   window.show();
   if (drawing) window.openPath(*drawing);
   return app.exec();

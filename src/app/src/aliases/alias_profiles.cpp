@@ -181,6 +181,7 @@ AliasProfiles builtInProfiles() {
       {"OPEN", {"ABRIR"}, {}},
       {"QSAVE", {"GUARDAR"}, {}},
       {"SAVEAS", {"GUARDARCOMO"}, {}},
+      {"DRAWINGRECOVERY", {"RECUPERACIONDIBUJO", "RECUPERADIBUJO"}, {}},
   };
   std::vector<AliasProfile::Entry> es, en;
   es.reserve(rows.size());

@@ -40,8 +40,8 @@ QString qs(const std::string& s) {
 }
 }  // namespace
 
-MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings) {
+MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), recovery_(recovery) {
   const auto current = settings_.current();
   setLanguage(current->language);
   installAssociativityUpkeep(doc_);
@@ -81,8 +81,9 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   };
   pointer_->onCursor = [this](std::optional<Point2> p) { bridge_->setCursor(p); };
 
-  unsubscribeDoc_ = doc_.subscribe([this](const DocEvent&) {
+  unsubscribeDoc_ = doc_.subscribe([this](const DocEvent& e) {
     if (loading_) return;
+    if (e.reason != DocReason::Load) changedSinceSnapshot_ = true;
     updateTitle();
   });
   unsubscribeSettings_ = settings_.subscribe([this](const AppSettings& s) { settingsChanged(s); });
@@ -91,9 +92,13 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   retranslate();
   resize(1280, 800);
   engine_->log("Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.");
+  dropSnapshot();  // a fresh snapshot id
+  offerRecovery();
+  armAutosave();
 }
 
 MainWindow::~MainWindow() {
+  clock_.cancel(autosaveTimer_);
   if (unsubscribeSettings_) unsubscribeSettings_();
   if (unsubscribeDoc_) unsubscribeDoc_();
   // The command line and the view hold the engine and the drawing: they go before them.
@@ -176,16 +181,19 @@ bool MainWindow::openPath(const std::string& path) {
   loading_ = false;
   watch();
   for (const auto& line : report) engine_->log(line);
-  if (loaded) {
-    filePath_ = path;
-    fileName_ = QFileInfo(qs(path)).fileName().toStdString();
-    updateTitle();
-    // The view builds its scene again inside its GL context (the load event reaches it
-    // outside one), then shows the new drawing whole.
-    view_->setDrawing(&doc_);
-    view_->zoomExtents();
-  }
+  if (loaded) drawingLoaded(path, QFileInfo(qs(path)).fileName().toStdString());
   return loaded;
+}
+
+void MainWindow::drawingLoaded(std::optional<std::string> path, std::string name) {
+  dropSnapshot();
+  filePath_ = std::move(path);
+  fileName_ = std::move(name);
+  updateTitle();
+  // The view builds its scene again inside its GL context (the load event reaches it
+  // outside one), then shows the new drawing whole.
+  view_->setDrawing(&doc_);
+  view_->zoomExtents();
 }
 
 }  // namespace tessaro::ui

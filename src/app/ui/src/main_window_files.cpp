@@ -72,6 +72,7 @@ std::vector<CommandDef> MainWindow::fileCommands() {
       later("OPEN", "ABRIR", [this] { open(); }),
       later("QSAVE", "GUARDAR", [this] { save(false); }),
       later("SAVEAS", "GUARDARCOMO", [this] { save(true); }),
+      later("DRAWINGRECOVERY", "RECUPERACIONDIBUJO", [this] { recoverDrawings(); }),
   };
 }
 
@@ -97,11 +98,7 @@ void MainWindow::newDrawing() {
   loading_ = true;
   doc_.load(DrawingData{});
   loading_ = false;
-  filePath_.reset();
-  fileName_ = kNewDrawingName;
-  updateTitle();
-  view_->setDrawing(&doc_);
-  view_->zoomExtents();
+  drawingLoaded(std::nullopt, kNewDrawingName);
   engine_->log(
       t("Nuevo dibujo vacío en {units}.", {{"units", unitsInSentence(doc_.header().insunits)}}));
 }
@@ -140,6 +137,7 @@ bool MainWindow::writeTo(const std::string& target) {
   }
   for (const auto& w : warnings) engine_->log(t("Aviso: {warning}", {{"warning", translate(w)}}));
   doc_.setModified(false);
+  dropSnapshot();
   filePath_ = path.string();
   fileName_ = path.filename().string();
   updateTitle();
@@ -154,12 +152,14 @@ bool MainWindow::writeTo(const std::string& target) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (settleUnsaved(
+  if (!settleUnsaved(
           t("Hay cambios sin guardar en {names}. ¿Salir sin guardar?", {{"names", fileName_}}),
-          t("Salir sin guardar")))
-    event->accept();
-  else
+          t("Salir sin guardar"))) {
     event->ignore();
+    return;
+  }
+  dropSnapshot();  // leaving on purpose: nothing to recover next time
+  event->accept();
 }
 
 }  // namespace tessaro::ui

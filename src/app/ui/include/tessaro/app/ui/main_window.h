@@ -7,6 +7,10 @@
 // unsaved changes is never replaced or closed without the user's answer (save, discard or
 // cancel), and a save that fails leaves the window, the drawing and the old file as they
 // were.
+//
+// With a recovery store, a drawing with unsaved changes is copied into it every
+// `autosaveMinutes` (checked every 20 s); copies left by a run that ended without saving or
+// discarding are announced at start and offered by DRAWINGRECOVERY.
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +23,7 @@
 #include "tessaro/app/alias_settings.h"
 #include "tessaro/app/settings_store.h"
 #include "tessaro/app/ui/qt_scheduler.h"
+#include "tessaro/app/ui/recovery_store.h"
 #include "tessaro/app/ui/window_dialogs.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_engine.h"
@@ -40,7 +45,9 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(SettingsStore& settings, QWidget* parent = nullptr);
+  // `recovery` (may be null: no recovery copies) must outlive the window.
+  explicit MainWindow(SettingsStore& settings, RecoveryStore* recovery = nullptr,
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Opens a DXF file into the drawing, printing the open report on the command line.
@@ -61,6 +68,16 @@ class MainWindow : public QMainWindow {
   // may go on (saved or discarded), false when the user cancelled or the save failed.
   // `discard` is the label of the button that goes on without saving.
   bool settleUnsaved(const std::string& question, const std::string& discard);
+
+  // Recovery copies. autosave: writes the drawing's copy when it is due (or at once with
+  // `force`); runs every 20 s. offerRecovery: the start-up notice of copies left behind.
+  // recoverDrawings: DRAWINGRECOVERY, the dialog that opens or discards them.
+  void autosave(bool force);
+  void offerRecovery();
+  void recoverDrawings();
+  // The id the drawing's recovery copy is stored under.
+  const std::string& snapshotId() const { return snapshotId_; }
+  static constexpr double kAutosaveCheckMs = 20000;
 
   // The dialogs the window asks through (tests put their own).
   void setDialogs(std::unique_ptr<WindowDialogs> dialogs) { dialogs_ = std::move(dialogs); }
@@ -85,6 +102,11 @@ class MainWindow : public QMainWindow {
   void startEngine();
   std::vector<CommandDef> fileCommands();
   bool writeTo(const std::string& path);
+  bool openRecovery(const std::string& id);
+  // After a drawing was loaded: its file, the title, the view, a fresh recovery snapshot.
+  void drawingLoaded(std::optional<std::string> path, std::string name);
+  void dropSnapshot();
+  void armAutosave();
   void buildMenus();
   void retranslate();
   void updateTitle();
@@ -111,6 +133,12 @@ class MainWindow : public QMainWindow {
   std::string fileName_ = "Dibujo1.dxf";
   std::optional<std::string> filePath_;
   bool loading_ = false;
+  RecoveryStore* recovery_ = nullptr;
+  std::string snapshotId_;
+  bool changedSinceSnapshot_ = false;
+  double lastCopy_ = 0;  // clock ms of the last copy, or of the last open/new/save
+  bool noStoreSaid_ = false;
+  Scheduler::TimerId autosaveTimer_ = 0;
   std::unique_ptr<WindowDialogs> dialogs_ = makeDesktopDialogs();
   std::function<void()> unsubscribeDoc_;
   std::function<void()> unsubscribeSettings_;

@@ -2,9 +2,13 @@
 // this interface only, so tests can answer in place of a person.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tessaro/app/ui/recovery_store.h"
 
 class QWidget;
 
@@ -12,6 +16,13 @@ namespace tessaro::ui {
 
 // The answer to "there are unsaved changes".
 enum class UnsavedChoice { Save, Discard, Cancel };
+
+// What the user did in the recovery dialog: open or discard one copy (`id`), discard them
+// all, or close the dialog.
+struct RecoveryChoice {
+  enum Action { Open, Discard, DiscardAll, Close } action = Close;
+  std::string id;
+};
 
 class WindowDialogs {
  public:
@@ -29,6 +40,10 @@ class WindowDialogs {
                                                   const std::string& suggested) = 0;
   // A failure the user must see before going on (a save that did not happen).
   virtual void showError(QWidget* parent, const std::string& text) = 0;
+  // The recovery dialog over the copies left by an earlier run (newest first, without
+  // their bytes); `now` in ms since the epoch, for their ages.
+  virtual RecoveryChoice chooseRecovery(QWidget* parent, const std::vector<RecoveryCopy>& copies,
+                                        std::int64_t now) = 0;
 };
 
 // The desktop's dialogs: Qt message boxes titled "Tessaro" and file dialogs for DXF files.
