@@ -96,6 +96,21 @@ void writeMTextLines(EncodeContext& ctx, const Entity& e, const MText& m) {
   }
 }
 
+// A part drawn in the plane of its entity (its OCS): a LINE stores world points, so a line of
+// the plane is mapped to the world (or raised to the elevation); the other parts keep the
+// plane's coordinates with its extrusion.
+void writePlanePart(EncodeContext& ctx, const Entity& part) {
+  if (const Line* l = part.as<Line>(); l && !l->z && part.ocs()) {
+    writeLinePart(ctx, part, l->a, l->b);
+    return;
+  }
+  if (const MText* m = part.as<MText>()) {
+    writeMTextLines(ctx, part, *m);
+    return;
+  }
+  encodeR12(ctx, part);
+}
+
 // A drawn part of a DIMENSION: its own entity, or a SOLID arrowhead.
 void writePart(EncodeContext& ctx, const Entity& owner, const BlockItem& it) {
   if (it.solid) {
@@ -103,11 +118,7 @@ void writePart(EncodeContext& ctx, const Entity& owner, const BlockItem& it) {
                    it.solid->c, elevationOf(owner), owner.ocs());
     return;
   }
-  if (!it.entity) return;
-  if (const MText* m = it.entity->as<MText>())
-    writeMTextLines(ctx, *it.entity, *m);
-  else
-    encodeR12(ctx, *it.entity);
+  if (it.entity) writePlanePart(ctx, *it.entity);
 }
 
 // A component of a leader, tolerance, table or multileader with the entity's properties:
@@ -127,11 +138,7 @@ void writeComponent(EncodeContext& ctx, const Entity& owner, const layout::Compo
                      {v[2].x, v[2].y}, elevationOf(owner), owner.ocs());
       return;
     }
-  if (const MText* m = part.as<MText>()) {
-    writeMTextLines(ctx, part, *m);
-    return;
-  }
-  encodeR12(ctx, part);
+  writePlanePart(ctx, part);
 }
 
 }  // namespace
