@@ -1,6 +1,7 @@
 // What a release 2000 file will hold, decided and given handles before anything is written.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -172,11 +173,11 @@ struct Plan {
   std::map<std::string, std::string> blockRecordByName;  // upper-cased name → record
   // Whether an entity of the drawing has the handle (the set is built on first use, by one
   // thread when several ask at once).
-  bool hasEntity(const Handle& h);
+  bool hasEntity(const Handle& h) const;
 
  private:
-  std::unordered_set<Handle> entityHandles_;
-  std::once_flag entityHandlesBuilt_;
+  mutable std::unordered_set<Handle> entityHandles_;
+  mutable std::once_flag entityHandlesBuilt_;
 };
 
 Source sourceOf(const Drawing& doc);
@@ -195,6 +196,11 @@ void allocateHandles(Plan& plan);
 
 // Decides every object of the file and allocates the handles in their fixed order.
 void preparePlan(Plan& plan);
+
+// The relations (a JSON array) whose referenced entities all exist, each without its `dim`
+// when that dimension does not exist.
+nlohmann::json liveRelations(const nlohmann::json& relations,
+                             const std::function<bool(const Handle&)>& exists);
 
 // The program records of the root dictionary, in their order.
 std::vector<Plan::Record> programRecords(const Plan& plan);

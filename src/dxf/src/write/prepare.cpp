@@ -39,7 +39,7 @@ std::string arrowOf(const DimStyle& s) {
 
 }  // namespace
 
-bool Plan::hasEntity(const Handle& h) {
+bool Plan::hasEntity(const Handle& h) const {
   std::call_once(entityHandlesBuilt_, [this] {
     entityHandles_.reserve(src.entities.size());
     for (const EntityPtr& e : src.entities) entityHandles_.insert(e->handle);

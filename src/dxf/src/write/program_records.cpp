@@ -250,7 +250,11 @@ std::vector<Record> programRecords(const Plan& plan) {
                 {"rooms", nonEmpty(h.rooms) ? *h.rooms : nlohmann::json::array()}});
   if (!clips.empty()) jsonRecord(out, "TSRO_DELIMITAR", clips);
 
-  if (nonEmpty(h.relations)) jsonRecord(out, "TSRO_RELACIONES", *h.relations);
+  if (nonEmpty(h.relations)) {
+    const nlohmann::json live =
+        liveRelations(*h.relations, [&plan](const Handle& e) { return plan.hasEntity(e); });
+    if (nonEmpty(live)) jsonRecord(out, "TSRO_RELACIONES", live);
+  }
   {
     nlohmann::json defs = nlohmann::json::object();
     for (const BlockPlan& b : plan.blocks) {
