@@ -85,6 +85,51 @@ TEST_F(PointerTest, ClickOffAnEndPointSnapsExactlyOntoIt) {
   EXPECT_EQ(points[1], (Point2{10, 2}));
 }
 
+TEST_F(PointerTest, AnnotationPointsSnapUnderTheCursor) {
+  settings([](PointerSettings& s) { s.otrack = false; });
+  Dimension d;
+  d.p1 = {0, 0};
+  d.p2 = {10, 0};
+  d.line = {5, 5};
+  add(d);
+  MLeader ml;
+  ml.leaders = {{{30, 0}, {32, 4}}};
+  ml.landing = {35, 4};
+  ml.dogleg = 2;
+  add(ml);
+  Table tb;
+  tb.p = {50, 10};
+  tb.cols = {10, 10};
+  tb.rows = {5};
+  add(tb);
+  struct Case {
+    const char* name;
+    Point2 cursor;
+    SnapHit want;
+  };
+  const std::vector<Case> cases = {
+      {"dimension line end", {10.3, 5.4}, {{10, 5}, SnapKind::End}},
+      {"dimension line middle", {5.2, 5.3}, {{5, 5}, SnapKind::Mid}},
+      {"dimension definition point", {0.3, -0.2}, {{0, 0}, SnapKind::Nod}},
+      {"multileader arrow point", {30.2, -0.3}, {{30, 0}, SnapKind::End}},
+      {"multileader landing", {35.3, 3.8}, {{35, 4}, SnapKind::End}},
+      {"table column edge at the bottom", {60.4, 4.7}, {{60, 5}, SnapKind::End}},
+  };
+  engine.run("PT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    moveTo(c.cursor);
+    ASSERT_TRUE(pointer.state().snap);
+    EXPECT_EQ(pointer.state().snap->kind, c.want.kind);
+    EXPECT_NEAR(pointer.state().snap->p.x, c.want.p.x, 1e-9);
+    EXPECT_NEAR(pointer.state().snap->p.y, c.want.p.y, 1e-9);
+  }
+  clickAt({60.4, 4.7});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].x, 60, 1e-9);
+  EXPECT_NEAR(points[0].y, 5, 1e-9);
+}
+
 TEST_F(PointerTest, TypedSnapWorksOnceWithObjectSnapOff) {
   add(Line{{0, 0}, {10, 0}});
   settings([](PointerSettings& s) {

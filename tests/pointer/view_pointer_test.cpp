@@ -86,7 +86,10 @@ TEST_F(ShownView, HoveredPolylineGripShowsItsMenu) {
   QStringList labels;
   for (QAction* a : menu->actions()) labels << a->text();
   EXPECT_EQ(labels, (QStringList{"Estirar vértice", "Añadir vértice", "Quitar vértice"}));
-  menu->actions()[2]->trigger();
+  // Clicked like a user does: the menu hides itself before the entry is triggered.
+  QAction* remove = menu->actions()[2];
+  QTest::mouseMove(menu, menu->actionGeometry(remove).center());
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(remove).center());
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(doc.entity(h)->get<LwPolyline>().vertices.size(), 2u);
 }

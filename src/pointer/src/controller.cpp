@@ -274,8 +274,11 @@ std::vector<GripMenuItem> PointerController::gripMenuItems() const {
 }
 
 void PointerController::chooseGripAction(GripAction action) {
-  const auto items = gripMenuItems();
+  // The menu may have closed itself as the entry was chosen: the entries of the grip count.
   state_.gripMenuOpen = false;
+  if (!state_.hoverGrip || !noCommand()) return;
+  const EntityPtr e = doc_.entity(state_.hoverGrip->handle);
+  const auto items = e ? gripMenu(*e, state_.hoverGrip->index) : std::vector<GripMenuItem>{};
   if (std::none_of(items.begin(), items.end(),
                    [&](const GripMenuItem& i) { return i.action == action; }))
     return;

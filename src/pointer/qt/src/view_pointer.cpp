@@ -88,6 +88,7 @@ ViewPointer::ViewPointer(view2d::View2DWidget& view, CommandEngine& engine, Draw
   gripMenu_ = new QMenu(&view_);
   gripMenu_->setWindowFlags(Qt::Widget);
   gripMenu_->hide();
+  connect(gripMenu_, &QMenu::aboutToHide, this, [this] { controller_->closeGripMenu(); });
   connect(gripMenu_, &QMenu::triggered, this, [this](QAction* action) {
     controller_->chooseGripAction(GripAction(action->data().toInt()));
     changed();

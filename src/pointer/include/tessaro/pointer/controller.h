@@ -121,7 +121,7 @@ class PointerController {
   // The entries of the open grip menu (empty when it is closed); it opens at the hovered
   // grip's screen point.
   std::vector<GripMenuItem> gripMenuItems() const;
-  // Runs an entry of the open grip menu on its grip and closes the menu.
+  // Runs an entry of the hovered grip's menu on the grip and closes the menu.
   void chooseGripAction(GripAction action);
   void closeGripMenu() { state_.gripMenuOpen = false; }
   // The grips shown (selection of 1 to 100 entities, no command running), dynamic block
