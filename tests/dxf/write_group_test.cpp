@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "tessaro/dxf/encode.h"
 #include "tessaro/dxf/group.h"
@@ -62,6 +63,28 @@ TEST(DxfWriter, CodesAndValues) {
   EXPECT_EQ(w.text(),
             "  0\r\nSECTION\r\n 70\r\n1\r\n 40\r\n1.0\r\n 10\r\n0.1\r\n 42\r\n0.0000000001\r\n"
             "420\r\n13109770\r\n1071\r\n-3\r\n1010\r\n2.0\r\n 70\r\n2.5\r\n");
+}
+
+// The writer formats most reals in its buffer directly; the text must be formatDxfReal's,
+// also around the values whose shortest form switches to an exponent.
+TEST(DxfWriter, RealsAsFormatDxfRealWritesThem) {
+  const double values[] = {0.001,  0.0001,  0.00012, 0.0009999, 1.5e-3,     -0.0001,
+                           -0.001, 1e-5,    2.5e-7,  0.25,      1e14 + 0.5, 1e15 - 1,
+                           1e15,   123.456, -7.875,  1e16,      0.1 + 0.2};
+  auto check = [](double v) {
+    DxfWriter w;
+    w.w(40, v);
+    EXPECT_EQ(w.text(), " 40\r\n" + formatDxfReal(v) + "\r\n") << v;
+  };
+  for (double v : values) check(v);
+  // Values of every magnitude, with few and with many digits.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(1, 10);
+  for (int e = -9; e <= 16; ++e)
+    for (int i = 0; i < 200; ++i) {
+      const double m = i % 2 ? mantissa(random) : std::round(mantissa(random) * 100) / 100;
+      check((i % 4 < 2 ? 1 : -1) * m * std::pow(10.0, e));
+    }
 }
 
 TEST(DxfNumberParsing, AcceptsBlanksAndPlusRejectsGarbage) {

@@ -28,7 +28,10 @@ void DxfWriter::w(int code, double v) {
       }
     } else {
       end = std::to_chars(first, last, v).ptr;
-      if (std::memchr(first, 'e', static_cast<size_t>(end - first)) != nullptr) {
+      // The shortest text of a value from 0.001 up (below 1e15) is never in exponent form:
+      // the fixed form is as short or shorter.
+      if (std::fabs(v) < 1e-3 &&
+          std::memchr(first, 'e', static_cast<size_t>(end - first)) != nullptr) {
         buf_.resize(n);
         appendDxfReal(buf_, v);
         buf_ += "\r\n";
