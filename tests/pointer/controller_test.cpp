@@ -384,6 +384,24 @@ TEST_F(PointerTest, GripEditsAreOneUndoStepEach) {
   }
 }
 
+TEST_F(PointerTest, GripStretchCarriesTheSelectedEntitiesSharingThePoint) {
+  settings([](PointerSettings& s) {
+    s.osnap = false;
+    s.polar = false;
+  });
+  // Ends that agree but for the last bit, and one a little further off.
+  const Handle a = add(Line{{0, 0}, {10.1 + 0.2, 0}});
+  const Handle b = add(Line{{10.3, 0}, {20, 10}});
+  const Handle c = add(Line{{10.31, 0}, {20, -10}});
+  engine.setSelection({a, b, c});
+  clickAt({10.1 + 0.2, 0});
+  ASSERT_TRUE(engine.state().command);
+  clickAt({12, 5});
+  EXPECT_EQ(doc.entity(a)->get<Line>().b, (Point2{12, 5}));
+  EXPECT_EQ(doc.entity(b)->get<Line>().a, (Point2{12, 5}));
+  EXPECT_EQ(doc.entity(c)->get<Line>().a, (Point2{10.31, 0}));
+}
+
 TEST_F(PointerTest, GripMenuOpensOnAPolylineGripAndRunsItsEntries) {
   settings([](PointerSettings& s) {
     s.osnap = false;

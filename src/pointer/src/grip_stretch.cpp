@@ -1,9 +1,13 @@
 #include "tessaro/pointer/grip_stretch.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tessaro/base/i18n.h"
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_context.h"
 #include "tessaro/engine/command_engine.h"
+#include "tessaro/geom/vec.h"
 #include "tessaro/pointer/grip_menu.h"
 
 namespace tessaro::pointer {
@@ -27,17 +31,19 @@ struct Moved {
   int index = 0;
 };
 
-// The grip's entity and the selected entities with a grip at the grip's place.
+// The grip's entity and the selected entities with a grip at the grip's place (within
+// 1e-9 relative: grips computed through a frame or a plane rarely agree to the last bit).
 std::vector<Moved> gripTargets(const Drawing& doc, const Grip& grip,
                                const std::vector<Handle>& selection) {
   std::vector<Moved> out;
   if (auto e = doc.entity(grip.handle)) out.push_back({e, grip.index});
+  const double tol = 1e-9 * std::max(1.0, std::fabs(grip.p.x) + std::fabs(grip.p.y));
   for (const Handle& h : selection) {
     if (h == grip.handle) continue;
     auto e = doc.entity(h);
     if (!e || !doc.isEditable(*e)) continue;
     for (const Grip& g : gripsOf(*e))
-      if (g.p == grip.p) {
+      if (geom::distance(g.p, grip.p) <= tol) {
         out.push_back({e, g.index});
         break;
       }
