@@ -151,6 +151,38 @@ TEST(Scene, HiddenLayersPaperSpaceAnnotativeAndHighlightGoToTheirOwnChunks) {
   EXPECT_DOUBLE_EQ(scene.maxTextHeight(), 0);
 }
 
+TEST(Scene, AnnotativeEntitiesAtAnotherScaleAreRenderedAgainAndDroppedOnChange) {
+  Drawing doc;
+  RecordingStore store;
+  Scene scene(doc, store);
+  EXPECT_FALSE(scene.hasAnnotative());
+  Handle text, circle;
+  doc.transact("x", [&](Transaction& tx) {
+    tx.setHeader([](Header& h) { h.cannoscale = 100; });
+    Entity t(Text{{{0, 0}, "Salón", 250}});  // 2.5 mm at 1:100
+    t.setAnno(100);
+    text = tx.add(t)->handle;
+    circle = tx.add(Circle{{0, 0}, 5})->handle;
+  });
+  EXPECT_TRUE(scene.hasAnnotative());
+  const AnnotativeAtScale& at50 = scene.annotativeAt(50);
+  EXPECT_EQ(at50.group, -1);
+  EXPECT_EQ(at50.handles, std::unordered_set<Handle>{text});
+  ASSERT_EQ(at50.texts.size(), 1u);
+  EXPECT_DOUBLE_EQ(at50.texts[0].texts.at(0).get<Text>().height, 125);  // 2.5 mm at 1:50
+  EXPECT_LT(at50.texts[0].bounds.maxX, scene.index().boundsOf(text).maxX);
+  EXPECT_EQ(&scene.annotativeAt(50), &at50);  // cached per scale
+  EXPECT_EQ(scene.annotativeAt(200).group, -2);
+  EXPECT_EQ(&scene.annotativeAt(50), &at50);  // still there after another scale was added
+  // The drawing's own record keeps its size.
+  EXPECT_DOUBLE_EQ(scene.rendered(text)->texts.at(0).get<Text>().height, 250);
+
+  store.chunks[{-1, 0}] = std::make_shared<const render::Chunk>();
+  doc.transact("x", [&](Transaction& tx) { tx.remove(circle); });
+  EXPECT_FALSE(store.find(-1, 0));  // any drawing event drops the cache
+  EXPECT_EQ(scene.annotativeAt(20).group, -1);
+}
+
 TEST(Scene, AGrowingDrawingIsRebuiltWithAFreshGrid) {
   Drawing doc;
   RecordingStore store;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <nlohmann/json.hpp>
 #include "tessaro/dxf/reader.h"
 #include "tessaro/testing/qt_app.h"
+
 #include "tessaro/view2d/snapshot.h"
 #include "tessaro/view2d/view_frame.h"
 
@@ -285,6 +287,159 @@ TEST_F(ViewTest, PicturesAreDrawnUprightWithTheirFade) {
   });
   const QImage faded = draw();
   EXPECT_EQ(faded.pixel(25, 25) & 0xFFFFFF, kDarkCanvas);
+}
+
+// A millimetre drawing at annotation scale 1:100 with a red fill far larger than any view
+// and an annotative text, and a layout with a 1:100 and a 1:50 viewport side by side.
+class LayoutTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    doc_.transact("x", [](Transaction& tx) {
+      tx.setHeader([](Header& h) {
+        h.insunits = 4;
+        h.cannoscale = 100;
+        h.layouts = nlohmann::json::array({{{"name", "Planta"}, {"w", 420}, {"h", 297}}});
+      });
+      tx.add(hatchOf({{{-50000, -50000}, {50000, -50000}, {50000, 50000}, {-50000, 50000}}}));
+      Entity text(Text{{{-500, -100}, "Salón", 250}});  // 2.5 mm at 1:100
+      text.setAnno(100);
+      tx.add(text);
+    });
+    doc_.setEditSpace("Planta");
+    doc_.transact("x", [&](Transaction& tx) {
+      at100 = tx.add(Viewport{{110, 150}, 180, 200, {0, 0}, 0.01, {}})->handle;
+      at50 = tx.add(Viewport{{320, 150}, 160, 200, {0, 0}, 0.02, {}})->handle;
+      tx.add(Text{{{20, 20}, "PLANO 1", 5}});
+    });
+    doc_.setEditSpace(std::nullopt);
+  }
+  Handle at100, at50;
+};
+
+bool inRect(Point2 p, Point2 c, double w, double h, double margin) {
+  return std::abs(p.x - c.x) < w / 2 - margin && std::abs(p.y - c.y) < h / 2 - margin;
+}
+
+bool outRect(Point2 p, Point2 c, double w, double h, double margin) {
+  return std::abs(p.x - c.x) > w / 2 + margin || std::abs(p.y - c.y) > h / 2 + margin;
+}
+
+TEST_F(LayoutTest, SheetViewportsAndSurround) {
+  ViewFrame& f = frame(800, 600);
+  f.setSpace(std::string("planta"));
+  render::DrawStats stats;
+  const QImage img = draw(&stats);
+  const render::Camera sheet = f.view().sheetCamera(doc_);
+  EXPECT_NEAR(sheet.scale, std::min(800 / 420.0, 600 / 297.0) * 0.9, 1e-9);  // the sheet fits
+
+  const double m = 3 / sheet.scale;  // 3 pixels off every edge
+  int grey = 0, white = 0, red = 0, wrong = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) {
+      const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+      const Point2 q = sheet.screenToWorld(x + 0.5, y + 0.5);
+      const bool inSheet = inRect(q, {210, 148.5}, 420, 297, m);
+      const bool inA = inRect(q, {110, 150}, 180, 200, m), inB = inRect(q, {320, 150}, 160, 200, m);
+      const bool outA = outRect(q, {110, 150}, 180, 200, m),
+                 outB = outRect(q, {320, 150}, 160, 200, m);
+      // Beyond the sheet and its 6-pixel shadow: the grey surround.
+      if (outRect(q, {210, 148.5}, 420, 297, 10 / sheet.scale)) {
+        ++grey;
+        wrong += c != kPaperSurround;
+      } else if ((inA || inB) && std::abs(q.y - 150) > 30) {  // away from the text
+        ++red;
+        wrong += qRed(c) < 200 || qGreen(c) > 60;
+      } else if (inSheet && outA && outB && !(q.x < 80 && q.y < 35)) {
+        ++white;  // the sheet around the viewports (away from the title text)
+        wrong += c != 0xFFFFFFu;
+      }
+    }
+  EXPECT_GT(grey, 1000);
+  EXPECT_GT(white, 1000);
+  EXPECT_GT(red, 10000);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LayoutTest, AViewportAtAnotherScaleShowsAnnotativeTextsAtItsScale) {
+  ViewFrame& f = frame(800, 600);
+  f.setSpace(std::string("Planta"));
+  const TextLayer layer = f.renderGl();
+  const render::Camera sheet = f.view().sheetCamera(doc_);
+  // One group per viewport (clipped to its rectangle), then the sheet's texts, then the
+  // running command's.
+  ASSERT_EQ(layer.groups.size(), 4u);
+  const TextGroup& a = layer.groups[0];
+  const TextGroup& b = layer.groups[1];
+  ASSERT_TRUE(a.clip && b.clip);
+  EXPECT_NEAR(a.clip->w, 180 * sheet.scale, 1e-9);
+  EXPECT_NEAR(b.clip->w, 160 * sheet.scale, 1e-9);
+  ASSERT_EQ(a.items.size(), 1u);
+  ASSERT_EQ(b.items.size(), 1u);
+  // 1:100 is the drawing's annotation scale: the text as it stands; 1:50 gets it again at
+  // half the size, so both read 2.5 mm on the sheet.
+  EXPECT_DOUBLE_EQ(a.items[0].text.get<Text>().height, 250);
+  EXPECT_DOUBLE_EQ(b.items[0].text.get<Text>().height, 125);
+  EXPECT_NEAR(250 * a.camera.scale, 125 * b.camera.scale, 1e-9);
+  EXPECT_NEAR(a.camera.scale, sheet.scale * 0.01, 1e-12);
+  ASSERT_EQ(layer.groups[2].items.size(), 1u);
+  EXPECT_EQ(layer.groups[2].items[0].text.get<Text>().text, "PLANO 1");
+  EXPECT_FALSE(layer.groups[2].clip);
+
+  // Working in the 1:50 viewport: the main camera is its model camera and the viewport
+  // keeps its rescaled texts.
+  ASSERT_TRUE(f.view().setActiveViewport(at50, doc_));
+  const TextLayer active = f.renderGl();
+  EXPECT_NEAR(active.groups[1].camera.scale, f.navigator().camera().scale, 1e-12);
+  EXPECT_DOUBLE_EQ(active.groups[1].items.at(0).text.get<Text>().height, 125);
+}
+
+TEST_F(ViewTest, AnEmptyDrawingZoomedToExtentsShowsThe420By297Box) {
+  auto image = renderSnapshot(doc_, {.maxWidth = 400, .space = "Presentación 1"});
+  ASSERT_TRUE(image);
+  int x0 = image->width(), x1 = -1, y0 = image->height(), y1 = -1;
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x)
+      if ((image->pixel(x, y) & 0xFFFFFF) == 0xFFFFFFu) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  // Fitted with 5 % margins: 360 pixels wide, 420 × 297 in shape, in the middle.
+  EXPECT_NEAR(x1 - x0 + 1, 360, 2);
+  EXPECT_NEAR(double(y1 - y0 + 1) / (x1 - x0 + 1), 297.0 / 420, 0.01);
+  EXPECT_NEAR((x0 + x1) / 2.0, image->width() / 2.0, 1.5);
+  EXPECT_EQ(image->pixel(2, 2) & 0xFFFFFF, kPaperSurround);
+}
+
+TEST_F(ViewTest, TiledViewsDrawEachTileThroughItsOwnCamera) {
+  doc_.transact("x", [](Transaction& tx) {
+    tx.add(Line{{0, 0}, {100, 0}}, {.color = Color::aci(1)});
+  });
+  ViewFrame& f = frame(400, 200);
+  f.navigator().camera() = cameraShowing({50, 0}, {200, 100}, 1, 400, 200);
+  // Left tile at twice the scale, right tile (active) with the current view.
+  f.view().setTiles({{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 1,
+                    std::vector<TileView>{{50, 0, 1.5}, {50, 0, 1}});
+  const QImage img = draw();
+  // The line lies between pixel rows 99 and 100 in both tiles: 150 px long on the left,
+  // 100 px on the right.
+  const auto litRun = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) {
+      const QRgb c = img.pixel(x, 99), d = img.pixel(x, 100);
+      n += qRed(c) + qRed(d) > 200 && qGreen(c) < 80;
+    }
+    return n;
+  };
+  EXPECT_NEAR(litRun(0, 200), 150, 3);
+  EXPECT_NEAR(litRun(200, 400), 100, 3);
+  // The active tile's 2-pixel frame inside its rectangle; the thin frame of the other tile.
+  EXPECT_EQ(img.pixel(201, 50) & 0xFFFFFF, 0x4FA3FFu);
+  EXPECT_EQ(img.pixel(398, 50) & 0xFFFFFF, 0x4FA3FFu);
+  EXPECT_GT(qRed(img.pixel(0, 50)), qRed(kDarkCanvas) + 30);
+  EXPECT_EQ(img.pixel(100, 50) & 0xFFFFFF, kDarkCanvas);
 }
 
 TEST_F(ViewTest, EmptyDrawingSnapshotShowsTheBackground) {
