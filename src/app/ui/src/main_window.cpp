@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "tessaro/app/alias_profiles.h"
 #include "tessaro/app/standard_commands.h"
 #include "tessaro/app/ui/command_line_widget.h"
+#include "tessaro/app/ui/layout_tabs.h"
 #include "tessaro/app/ui/view_bridge.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/commands/view_commands.h"
@@ -47,12 +49,23 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   installAssociativityUpkeep(doc_);
   engine_ = std::make_unique<CommandEngine>(doc_, clock_);
 
-  view_ = new view2d::View2DWidget(this);
+  auto* centre = new QWidget(this);
+  view_ = new view2d::View2DWidget(centre);
   view_->setFocusPolicy(Qt::NoFocus);  // keys stay with the command line
   view_->setBackground(current->canvasBg, current->theme != "light");
   view_->setLineweightDisplay(current->lwDisplay);
   view_->setDrawing(&doc_);
-  setCentralWidget(view_);
+  // The layout tabs below the view.
+  tabs_ = new LayoutTabs(centre);
+  tabs_->onChosen = [this](const std::optional<std::string>& space) { setSpace(space); };
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(view_, 1);
+  column->addWidget(tabs_);
+  setCentralWidget(centre);
+  connect(view_, &view2d::View2DWidget::spaceChanged, this, [this] { spaceShown(); });
+  connect(view_, &view2d::View2DWidget::activeViewportChanged, this, [this] { spaceShown(); });
   bridge_ = std::make_unique<ViewBridge>(*view_, *engine_);
   // The pointer controller takes the view's pointer events over from the bridge: clicks are
   // snapped, tracked and constrained before they reach the engine, and it draws the overlay.
@@ -82,6 +95,7 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   pointer_->onCursor = [this](std::optional<Point2> p) { bridge_->setCursor(p); };
 
   unsubscribeDoc_ = doc_.subscribe([this](const DocEvent& e) {
+    layoutsChanged();
     if (loading_) return;
     if (e.reason != DocReason::Load) changedSinceSnapshot_ = true;
     updateTitle();
@@ -156,6 +170,7 @@ void MainWindow::retranslate() {
   saveAsAction_->setText(qs(t("Guardar &como…")));
   exitAction_->setText(qs(t("&Salir")));
   dock_->setWindowTitle(qs(t("Línea de comandos")));
+  tabs_->retranslate();
   updateTitle();
 }
 
@@ -185,6 +200,29 @@ bool MainWindow::openPath(const std::string& path) {
   return loaded;
 }
 
+void MainWindow::setSpace(const std::optional<std::string>& layout) {
+  view_->setSpace(layout);
+  spaceShown();
+}
+
+void MainWindow::layoutsChanged() {
+  tabs_->setLayouts(layoutNames(doc_.header()));
+  // A layout that went away while shown: back to the model.
+  const std::optional<std::string>& space = view_->space();
+  if (space && tabs_->spaceAt(tabs_->currentIndex()) == std::nullopt) setSpace(std::nullopt);
+}
+
+void MainWindow::spaceShown() {
+  std::optional<std::string> space = view_->space();
+  tabs_->showSpace(space);
+  // The layout by its record's name, whatever letter case the view was given.
+  if (space)
+    if (auto named = tabs_->spaceAt(tabs_->currentIndex())) space = named;
+  // New objects go where the user works: the layout's sheet, or the model through an
+  // active viewport or in the model tab.
+  doc_.setEditSpace(view_->activeViewport() ? std::nullopt : space);
+}
+
 void MainWindow::drawingLoaded(std::optional<std::string> path, std::string name) {
   dropSnapshot();
   filePath_ = std::move(path);
@@ -194,6 +232,7 @@ void MainWindow::drawingLoaded(std::optional<std::string> path, std::string name
   // outside one), then shows the new drawing whole.
   view_->setDrawing(&doc_);
   view_->zoomExtents();
+  spaceShown();
 }
 
 }  // namespace tessaro::ui

@@ -39,6 +39,7 @@ class QMenu;
 namespace tessaro::ui {
 
 class CommandLineWidget;
+class LayoutTabs;
 class ViewBridge;
 
 class MainWindow : public QMainWindow {
@@ -79,6 +80,11 @@ class MainWindow : public QMainWindow {
   const std::string& snapshotId() const { return snapshotId_; }
   static constexpr double kAutosaveCheckMs = 20000;
 
+  // Shows the model (none) or a layout, in the view and on the layout tabs; new objects go
+  // to the space shown (the model while a viewport is active).
+  void setSpace(const std::optional<std::string>& layout);
+  LayoutTabs& layoutTabs() { return *tabs_; }
+
   // The dialogs the window asks through (tests put their own).
   void setDialogs(std::unique_ptr<WindowDialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
@@ -105,6 +111,9 @@ class MainWindow : public QMainWindow {
   bool openRecovery(const std::string& id);
   // After a drawing was loaded: its file, the title, the view, a fresh recovery snapshot.
   void drawingLoaded(std::optional<std::string> path, std::string name);
+  // The view shows another space or viewport: the tabs and the drawing's edit space follow.
+  void spaceShown();
+  void layoutsChanged();
   void dropSnapshot();
   void armAutosave();
   void buildMenus();
@@ -122,6 +131,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<ViewBridge> bridge_;
   std::unique_ptr<pointer::ViewPointer> pointer_;
   CommandLineWidget* commandLine_ = nullptr;
+  LayoutTabs* tabs_ = nullptr;
   QDockWidget* dock_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QMenu* fileMenu_ = nullptr;
