@@ -51,7 +51,8 @@ bool Block::isDynamic() const {
 
 bool Block::operator==(const Block& o) const {
   if (name != o.name || base != o.base || xref != o.xref || params != o.params ||
-      relations != o.relations || visStates != o.visStates || flip != o.flip || family != o.family)
+      relations != o.relations || visStates != o.visStates || flip != o.flip ||
+      family != o.family || handle != o.handle)
     return false;
   auto sameList = [](const std::vector<EntityPtr>& a, const std::vector<EntityPtr>& b) {
     if (a.size() != b.size()) return false;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tessaro/core/handle.h"
 #include "tessaro/core/types.h"
 
 namespace tessaro {
@@ -16,6 +18,7 @@ struct Linetype {
   std::string name;
   std::string description;
   std::vector<double> pattern;
+  std::optional<Handle> handle{};  // the record's handle in the file it was read from
   bool operator==(const Linetype&) const = default;
 };
 using LinetypePtr = std::shared_ptr<const Linetype>;

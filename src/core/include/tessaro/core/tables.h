@@ -29,6 +29,7 @@ struct Layer {
   bool locked = false;
   bool plot = true;
   std::optional<std::string> xref;  // external reference the layer comes from
+  std::optional<Handle> handle{};   // the record's handle in the file it was read from
   bool operator==(const Layer&) const = default;
 };
 using LayerPtr = std::shared_ptr<const Layer>;
@@ -43,6 +44,7 @@ struct TextStyle {
   double height = 0;                  // 0 = not fixed
   double widthFactor = 1;
   double oblique = 0;
+  std::optional<Handle> handle{};  // the record's handle in the file it was read from
   bool operator==(const TextStyle&) const = default;
 };
 using TextStylePtr = std::shared_ptr<const TextStyle>;
@@ -74,6 +76,7 @@ struct DimStyle {
   int dimaunit = 0;
   int dimadec = 0;
   std::string dimdsep = ",";
+  std::optional<Handle> handle{};  // the record's handle in the file it was read from
   bool operator==(const DimStyle&) const = default;
 };
 
@@ -118,6 +121,7 @@ struct Block {
   std::optional<std::vector<VisibilityState>> visStates;
   std::optional<BlockFlip> flip;
   std::optional<std::string> family;  // parametric family id
+  std::optional<Handle> handle{};     // its block record's handle in the file it was read from
 
   // Has parameters, visibility states or a flip switch.
   bool isDynamic() const;
