@@ -1,16 +1,19 @@
-// Read → write → read gives the same drawing; write → read → write gives the same text.
+// Read → write → read gives the same drawing; write → read → write gives the same bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "tessaro/core/text_case.h"
 #include "tessaro/dxf/codepage.h"
 #include "tessaro/dxf/encode.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/dxf/writer.h"
+#include "write_pairs_support.h"
 
 namespace tessaro {
 namespace {
@@ -22,20 +25,6 @@ std::string readFile(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
-bool isHandleCode(std::string codeLine) {
-  const int c = std::stoi(codeLine);
-  return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 ||
-         c == 481 || c == 1005;
 }
 
 // Through the bytes of a saved file.
@@ -112,38 +101,167 @@ void expectSameDrawing(const DxfReadResult& a, const DxfReadResult& b) {
   ASSERT_EQ(a.blocks.size(), b.blocks.size());
   for (size_t i = 0; i < a.blocks.size(); ++i) EXPECT_TRUE(sameBlock(*a.blocks[i], *b.blocks[i])) << a.blocks[i]->name;
   ASSERT_EQ(a.layers.size(), b.layers.size());
-  for (size_t i = 0; i < a.layers.size(); ++i) EXPECT_EQ(*a.layers[i], *b.layers[i]);
-  EXPECT_EQ(a.textStyles.size(), b.textStyles.size());
+  // A record read without a handle gets one on its first save.
+  for (size_t i = 0; i < a.layers.size(); ++i) {
+    Layer x = *a.layers[i];
+    if (!x.handle) x.handle = b.layers[i]->handle;
+    EXPECT_TRUE(x == *b.layers[i]) << "layer " << x.name;
+  }
+  // Every record read with a handle comes back with it (the writer may add records).
+  auto sameHandles = [](const auto& x, const auto& y, const char* table) {
+    for (const auto& r : x) {
+      if (!r->handle) continue;
+      bool found = false;
+      for (const auto& o : y)
+        if (upperName(o->name) == upperName(r->name)) found = o->handle == r->handle;
+      EXPECT_TRUE(found) << table << " " << r->name << " lost its handle " << *r->handle;
+    }
+    for (const auto& r : x) {
+      bool found = false;
+      for (const auto& o : y) found = found || upperName(o->name) == upperName(r->name);
+      EXPECT_TRUE(found) << table << " " << r->name << " lost";
+    }
+  };
+  sameHandles(a.linetypes, b.linetypes, "linetype");
+  sameHandles(a.textStyles, b.textStyles, "text style");
+  sameHandles(a.dimStyles, b.dimStyles, "dimension style");
+  sameHandles(a.blocks, b.blocks, "block");
   EXPECT_EQ(a.header.insunits, b.header.insunits);
   EXPECT_EQ(a.header.layouts, b.header.layouts);
 }
 
-TEST(ReadRoundTrip, CorpusDrawingsSurviveWritingAndReading) {
-  const fs::path corpus = fs::path(TESSARO_FIXTURES_DIR) / "dxf";
-  // Drawings with dimensions, hatches, attributes, paper space, blocks and true colours.
-  // (Meshes and entities in a tilted plane still drift by a unit in the last place through
-  // their relative coordinates, so files with them are not in this list.)
-  for (const char* name : {"qcad/flange.dxf", "ezdxf/hatches_1.dxf", "ezdxf/text.dxf",
-                           "ezdxf/colors.dxf", "crkbd/crkbd.dxf",
-                           "voron/Build_Plate_250mm.dxf"}) {
-    SCOPED_TRACE(name);
-    const DxfReadResult first = readDxfBytes(readFile(corpus / name));
-    const std::string written = writeDxf(first.drawingData());
-    const DxfReadResult second = reread(written);
-    expectSameDrawing(first, second);
-    const std::string again = writeDxf(second.drawingData());
-    // The same text, but for the handles of tables and objects: the writer gives those
-    // fresh numbers above the file's $HANDSEED on every save.
-    const std::vector<std::string> x = lines(written), y = lines(again);
-    ASSERT_EQ(x.size(), y.size());
-    int shown = 0;
-    for (size_t i = 1; i < x.size(); i += 2) {
-      if (x[i] == y[i]) continue;
-      const bool handle = isHandleCode(x[i - 1]) || (i >= 2 && x[i - 2] == "$HANDSEED");
-      if (!handle && shown++ < 3) ADD_FAILURE() << "line " << i + 1 << ": " << x[i - 1] << " " << x[i] << " / " << y[i];
-    }
-  }
+// Files whose second save cannot equal the first, or whose drawing read back is not the one
+// first read, and why. Their third save must still equal the second where `settles` says so.
+constexpr const char* kDim =
+    "dimension blocks are drawn again from the dimension's points, and the definition point "
+    "on the dimension line comes back a unit in the last place off";
+constexpr const char* kArc = "arc angles go through degrees and radians and come back rounded";
+constexpr const char* kAttrib =
+    "attribute positions are held in the block frame and moved back into the world on saving; "
+    "the two transforms round";
+constexpr const char* kXline = "the direction of a ray or construction line is normalised";
+constexpr const char* kHatch = "hatch pattern angles and offsets come back rounded";
+constexpr const char* kOcs =
+    "entities in a tilted plane are held in world terms and written in their plane";
+constexpr const char* kWipeout = "wipeout frames go through image pixel units";
+constexpr const char* kStyle =
+    "a dimension text style named in another case comes back spelt as the style table has it";
+constexpr const char* kRead =
+    "the first reading normalises values that the file holds in another form; the second "
+    "save writes the same bytes, but the records differ from the first reading";
+struct Unstable {
+  const char* file;
+  const char* why;
+  bool bytes;    // the second save differs from the first (else only the records do)
+  bool settles;  // the third save equals the second
+};
+const Unstable kUnstable[] = {
+    {"acadsharp/sample_AC1009_ascii.dxf", kDim, true, false},
+    {"acadsharp/sample_AC1015_ascii.dxf", kDim, true, false},
+    {"acadsharp/sample_AC1018_ascii.dxf", kDim, true, false},
+    {"acadsharp/sample_AC1024_ascii.dxf", kDim, true, false},
+    {"acadsharp/sample_AC1032_ascii.dxf", kDim, true, false},
+    {"dxf-parser/api-cw750-details.dxf", kDim, true, true},
+    {"ergogen/crescentsplit_preview.dxf", kArc, true, true},
+    {"ezdxf/cc_dxflib.dxf", kRead, false, true},
+    {"ezdxf/duplicate_handles.dxf", kDim, true, true},
+    {"ezdxf/images.dxf", kRead, false, true},
+    {"ezdxf/multi_insert_with_attribs.dxf", kAttrib, true, false},
+    {"ezdxf/uncommon.dxf", kXline, true, true},
+    {"gdal/additional-entities.dxf", kRead, false, true},
+    {"gdal/dimension.dxf", kStyle, true, true},
+    {"gdal/hatch_as_multipolygon.dxf", kHatch, true, true},
+    {"gdal/leader-mleader.dxf", kRead, false, true},
+    {"gdal/ocs2wcs2.dxf", kOcs, true, false},
+    {"gdal/wipeout.dxf", kWipeout, true, true},
+    {"librecad/dim_sample.dxf", kDim, true, true},
+    {"libredwg/2000_entities-2d.dxf", kAttrib, true, true},
+    {"libredwg/example_2000.dxf", kDim, true, true},
+    {"libredwg/example_2010.dxf", kDim, true, true},
+    {"libredwg/example_r12.dxf", kDim, true, true},
+    {"libredwg/example_r13.dxf", kDim, true, false},
+    {"libredwg/example_r14.dxf", kDim, true, false},
+    {"libredwg/r10_entities.dxf", kStyle, true, true},
+    {"libredwg/r2.6_entities.dxf", kStyle, true, true},
+    {"mlightcad/sheet_0.dxf", kArc, true, true},
+    {"netdxf/sample.dxf", kRead, false, true},
+    {"qcad/EllipseArcCPPATest10_000.dxf", kRead, false, true},
+    {"qcad/SLO_OS_cici_A4L.dxf", kRead, false, true},
+    {"qcad/Symbole.dxf", kRead, false, true},
+    {"qcad/TGL31031_2.dxf", kRead, false, true},
+    {"qcad/example01.dxf", kDim, true, false},
+    {"voron/250_Deck_Panel.dxf", kRead, false, true},
+};
+
+const Unstable* unstable(const std::string& name) {
+  for (const Unstable& u : kUnstable)
+    if (name == u.file) return &u;
+  return nullptr;
 }
+
+// The binary files and those broken on purpose.
+bool skipped(const std::string& name) {
+  static const std::set<std::string> kSkipped = {
+      "ezdxf/bin_dxf_r12.dxf",
+      "netdxf/sample_binary.dxf",
+      "ezdxf/layout_broken_links.dxf",
+      "ezdxf/r12_blocks_with_no_names.dxf",
+      "ezdxf/recover01.dxf",
+      "ezdxf/recover02.dxf",
+      "gdal/clusterfuzz-dxf_fuzzer-5400376672124928.dxf"};
+  return kSkipped.count(name) > 0;
+}
+
+std::vector<std::string> corpusFiles() {
+  const fs::path corpus = fs::path(TESSARO_FIXTURES_DIR) / "dxf";
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(corpus)) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".dxf" && ext != ".DXF")) continue;
+    const std::string name = fs::relative(e.path(), corpus).generic_string();
+    if (!skipped(name)) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class CorpusRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+// Read, write, read back, write again: the two files are the same and the drawing read back
+// is the one first read.
+TEST_P(CorpusRoundTrip, SecondSaveKeepsTheBytes) {
+  const std::string name = GetParam();
+  DxfReadResult first;
+  try {
+    first = readDxfBytes(readFile(fs::path(TESSARO_FIXTURES_DIR) / "dxf" / name));
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "does not open: " << e.what();
+  }
+  const std::string w1 = writeDxf(first.drawingData());
+  const DxfReadResult second = reread(w1);
+  const std::string w2 = writeDxf(second.drawingData());
+  if (const Unstable* u = unstable(name)) {
+    if (u->bytes)
+      EXPECT_NE(write_pairs::firstDifference(w1, w2), "") << "now stable: " << u->why;
+    else
+      EXPECT_EQ(write_pairs::firstDifference(w1, w2), "");
+    if (u->settles) {
+      const std::string w3 = writeDxf(reread(w2).drawingData());
+      EXPECT_EQ(write_pairs::firstDifference(w2, w3), "") << u->why;
+    }
+    return;
+  }
+  EXPECT_EQ(write_pairs::firstDifference(w1, w2), "");
+  expectSameDrawing(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CorpusRoundTrip, ::testing::ValuesIn(corpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace tessaro

@@ -251,7 +251,7 @@ TEST(DxfWriterStructure, GroupsWithoutLiveMembersAreLeftOut) {
   EXPECT_EQ(only(objects, "GROUP").all(340), (std::vector<std::string>{"100", "101"}));
 }
 
-TEST(DxfWriterStructure, HandlesKeptAndAllocatedAboveTheSeed) {
+TEST(DxfWriterStructure, HandlesUniqueAndBelowTheSeed) {
   DrawingData d = write_sample::sampleDrawing();
   std::string text = writeDxf(d);
   std::set<unsigned long> seen;
@@ -271,15 +271,11 @@ TEST(DxfWriterStructure, HandlesKeptAndAllocatedAboveTheSeed) {
       EXPECT_LT(h, seed);
     }
   }
-  // Entities keep theirs; everything else lies above the drawing's seed.
+  // Entities keep theirs; the seed never goes below the drawing's own.
   auto ents = section(text, "ENTITIES");
   EXPECT_TRUE(byHandle(ents, "100"));
   EXPECT_TRUE(byHandle(ents, "126"));  // the first layout's paper space follows the model
-  for (const Object& o : section(text, "TABLES")) {
-    if (o.has(5)) {
-      EXPECT_GE(std::stoul(o.first(5), nullptr, 16), 0x400ul) << o.type;
-    }
-  }
+  EXPECT_GE(seed, 0x400ul);
 }
 
 TEST(DxfWriterStructure, SameDrawingSameBytes) {

@@ -82,4 +82,22 @@ inline const Object* byHandle(const std::vector<Object>& objs, std::string_view 
   return nullptr;
 }
 
+// "" when the two texts are the same; otherwise where they first differ, with the object
+// around it: "pair 812 (LAYER 1F): 5 2A / 5 3B".
+inline std::string firstDifference(std::string_view a, std::string_view b) {
+  if (a == b) return {};
+  const std::vector<Pair> x = parsePairs(a), y = parsePairs(b);
+  std::string type, handle;
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    if (x[i].code == 0) type = x[i].value, handle.clear();
+    if (x[i].code == 5 && handle.empty()) handle = x[i].value;
+    if (x[i] == y[i]) continue;
+    return "pair " + std::to_string(i) + " (" + type + " " + handle +
+           "): " + std::to_string(x[i].code) + " " + x[i].value + " / " +
+           std::to_string(y[i].code) + " " + y[i].value;
+  }
+  return "the same pairs up to pair " + std::to_string(std::min(x.size(), y.size())) + " of " +
+         std::to_string(x.size()) + " / " + std::to_string(y.size());
+}
+
 }  // namespace tessaro::write_pairs

@@ -37,12 +37,10 @@ TEST(DxfWriterRoundTrip, SaveReadSaveKeepsEntityHandles) {
   auto read1 = typesByHandle(r1.entities);
   auto read2 = typesByHandle(r2.entities);
   for (const auto& [h, type] : before) {
-    if (type == EntityType::SectionPlane) continue;  // comes back with a fresh handle
     ASSERT_TRUE(read1.count(h)) << "entity " << h << " lost";
     EXPECT_EQ(read1[h], type) << h;
   }
   for (const auto& [h, type] : read1) {
-    if (type == EntityType::SectionPlane) continue;
     EXPECT_TRUE(read2.count(h) && read2[h] == type)
         << "entity " << h << " changed on the second trip";
   }
@@ -50,16 +48,24 @@ TEST(DxfWriterRoundTrip, SaveReadSaveKeepsEntityHandles) {
   for (const std::string& w : r1.warnings)
     EXPECT_EQ(w.find("modificado en otro programa"), std::string::npos) << w;
 
-  // Tables, records and dictionaries of the second file lie above the first file's seed.
-  const unsigned long seed = handSeed(first);
-  for (const auto& o : write_pairs::section(second, "TABLES"))
-    if (o.has(5) && o.type != "TABLE") {
-      EXPECT_GE(std::stoul(o.first(5), nullptr, 16), seed) << o.type << " " << o.first(2);
-    }
-  for (const auto& o : write_pairs::section(second, "OBJECTS"))
-    if (o.has(5)) {
-      EXPECT_GE(std::stoul(o.first(5), nullptr, 16), seed) << o.type;
-    }
+  // Tables, records, dictionaries and every other object keep their handles. The first save
+  // moves the dimensions' line points onto their dimension lines (the file holds the point at
+  // the second extension line), which redraws their blocks a unit in the last place off; from
+  // the second save on, the file keeps its bytes.
+  const std::string third = writeDxf(r2.drawingData());
+  EXPECT_EQ(write_pairs::firstDifference(second, third), "");
+  EXPECT_EQ(handSeed(first), handSeed(second));
+  EXPECT_EQ(r1.handleSeed, r2.handleSeed);
+  {
+    auto handles = [](const std::string& text) {
+      std::vector<std::string> out;
+      for (const auto& o : write_pairs::parseObjects(text))
+        if (o.has(5) && o.type != "SORTENTSTABLE") out.push_back(o.type + " " + o.first(5));
+      return out;
+    };
+    EXPECT_EQ(handles(first), handles(second));
+  }
+
   // Values survive both trips.
   auto find = [&](const DxfReadResult& r, const char* h) -> const Entity* {
     for (const EntityPtr& e : r.entities)

@@ -231,6 +231,7 @@ void readBlocks(State& st) {
     def.name = name;
     def.base = base;
     def.xref = xref;
+    def.record = keptHandle(st, st.obj.pairs, 330);
     st.blocks.push_back(std::move(def));
     const int index = static_cast<int>(st.blocks.size() - 1);
     const std::string end = readEntityObjects(st, index, std::nullopt, false);
@@ -269,6 +270,7 @@ struct Resolver {
     block->name = b.name;
     block->base = b.base;
     block->xref = b.xref;
+    block->handle = b.record;
     if (!b.xref) {
       for (const Entity& e : b.entities) {
         std::optional<Entity> r = resolveInsert(e, depth + 1);
@@ -415,8 +417,10 @@ void run(State& st) {
   // A file cut short may leave an insert waiting for its attributes.
   flushPending(st);
 
-  // Set-aside entities get fresh handles after everything else.
-  std::uint64_t next = std::max<std::uint64_t>({st.handSeed, st.highestHandle + 1, 256});
+  // Set-aside entities get fresh handles after everything else, above the handles the
+  // table records keep too.
+  std::uint64_t next =
+      std::max<std::uint64_t>({st.handSeed, st.highestHandle + 1, st.highestRecord + 1, 256});
   for (size_t i = 0; i < st.setAside.size(); ++i) {
     Entity& e = st.setAside[i];
     e.handle = Handle::fromNumber(next++);

@@ -120,6 +120,8 @@ void sectionPlanes(State& st, const PairList& xs) {
   ps = ps.subspan(i);
   if (dxfdecode::integer(ps, 70) != 1) return;
   std::uint64_t next = st.r.handleSeed;
+  std::vector<std::uint64_t> above;  // one above each kept handle
+  std::vector<size_t> planes;        // entities still to number
   for (size_t g = 0; g < ps.size(); ++g) {
     if (ps[g].code != 8) continue;
     size_t e = g + 1;
@@ -154,8 +156,23 @@ void sectionPlanes(State& st, const PairList& xs) {
     if (!(h > 0)) h = 1;
     sp.wire = Wire{{-w / 2, -h / 2, 0, w / 2, -h / 2, 0, w / 2, h / 2, 0, -w / 2, h / 2, 0, -w / 2, -h / 2, 0}};
     ent.set(std::move(sp));
-    ent.handle = Handle::fromNumber(next++);
+    // The handle the plane was saved with, unless another entity has taken it.
+    std::optional<Handle> kept = recordHandle(grp, 5);
+    if (kept && st.usedHandles.insert(*kept)) {
+      ent.handle = *kept;
+      above.push_back(kept->number() + 1);
+    } else {
+      planes.push_back(st.r.entities.size());
+    }
     st.r.entities.push_back(std::make_shared<const Entity>(std::move(ent)));
+  }
+  // Planes without a handle of their own count up from the seed, above every kept one.
+  for (std::uint64_t n : above) next = std::max(next, n);
+  for (size_t i : planes) {
+    Entity ent = *st.r.entities[i];
+    ent.handle = Handle::fromNumber(next++);
+    st.usedHandles.insert(ent.handle);
+    st.r.entities[i] = std::make_shared<const Entity>(std::move(ent));
   }
   st.r.handleSeed = next;
 }

@@ -21,6 +21,7 @@ struct BlockDef {
   Point2 base;
   std::vector<Entity> entities;
   std::optional<BlockXref> xref;
+  std::optional<Handle> record;  // the block record's handle
   std::map<std::string, int> unsupported, preserved;
 };
 
@@ -74,6 +75,7 @@ struct State {
   std::vector<int> setAsideSolid;  // index into `solids` or -1
   HandleSet usedHandles;
   std::uint64_t highestHandle = 0;
+  std::uint64_t highestRecord = 0;  // of the table records that keep their handles
   std::uint64_t handSeed = 0;
 
   // Blocks.
@@ -132,5 +134,9 @@ void collectGroups(State& st);
 std::string upperAscii(std::string_view s);
 std::string_view trimView(std::string_view s);
 std::uint64_t hexNumber(std::string_view s);  // 0 when not hexadecimal
+// The handle of a table record under `code`, when it is an ordinary handle other than 0.
+std::optional<Handle> recordHandle(DxfPairs ps, int code);
+// recordHandle, also noted as the highest record handle when it is.
+std::optional<Handle> keptHandle(State& st, DxfPairs ps, int code);
 
 }  // namespace tessaro::dxfread

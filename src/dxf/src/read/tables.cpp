@@ -19,6 +19,20 @@ bool isCode9OrEnd(const DxfPairRef& p) { return p.code == 9 || p.code == 0; }
 
 }  // namespace
 
+std::optional<Handle> recordHandle(DxfPairs ps, int code) {
+  const DxfPairRef* p = findPair(ps, code);
+  if (!p) return std::nullopt;
+  Handle h = dxfdecode::readHandle(p->value);
+  if (!h.isNumber() || h.number() == 0) return std::nullopt;
+  return h;
+}
+
+std::optional<Handle> keptHandle(State& st, DxfPairs ps, int code) {
+  std::optional<Handle> h = recordHandle(ps, code);
+  if (h) st.highestRecord = std::max(st.highestRecord, h->number());
+  return h;
+}
+
 void readHeader(State& st) {
   Header& h = st.r.header;
   std::vector<DxfPairRef> values;
@@ -109,6 +123,7 @@ void readLayer(State& st, DxfPairs ps) {
   l.linetype = pairString(ps, 6, "Continuous");
   if (l.linetype.empty()) l.linetype = "Continuous";
   l.lineweight = integer(ps, 370, -3);
+  l.handle = keptHandle(st, ps, 5);
   st.r.layers.push_back(std::make_shared<const Layer>(std::move(l)));
 }
 
@@ -130,6 +145,7 @@ void readStyle(State& st, DxfPairs ps) {
   s.widthFactor = pairNumber(ps, 41);
   if (s.widthFactor == 0) s.widthFactor = 1;
   s.oblique = deg(pairNumber(ps, 50));
+  s.handle = keptHandle(st, ps, 5);
   st.r.textStyles.push_back(std::make_shared<const TextStyle>(std::move(s)));
 }
 
@@ -144,6 +160,7 @@ void readLinetype(State& st, DxfPairs ps) {
   for (const DxfPairRef& p : ps) {
     if (p.code == 49) lt.pattern.push_back(valueNumber(p.value));
   }
+  lt.handle = keptHandle(st, ps, 5);
   st.r.linetypes.push_back(std::make_shared<const Linetype>(std::move(lt)));
 }
 
@@ -197,9 +214,10 @@ Color dimColor(DxfPairs ps, int code) {
   return Color::aci(static_cast<int>(a));
 }
 
-DimStyle convertDimStyle(const State& st, DxfPairs ps) {
+DimStyle convertDimStyle(State& st, DxfPairs ps) {
   DimStyle d = *standardDimStyle();
   d.name = pairString(ps, 2);
+  d.handle = keptHandle(st, ps, hasCode(ps, 105) ? 105 : 5);
   const double scale = pairNumber(ps, 40, d.dimscale);
   d.dimscale = scale == 0 ? 1 : scale;
   d.dimasz = pairNumber(ps, 41, d.dimasz);

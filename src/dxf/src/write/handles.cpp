@@ -2,7 +2,7 @@
 
 #include "encode/pieces.h"
 #include "tessaro/core/text_case.h"
-#include "write/objects_common.h"
+#include "write/handle_allocator.h"
 #include "write/plan.h"
 
 namespace tessaro::dxfwrite {
@@ -17,9 +17,26 @@ bool isContinuous(const Linetype& l) {
 
 void allocateHandles(Plan& plan) {
   const Source& src = plan.src;
-  const unsigned long long start =
-      std::max<unsigned long long>({src.handleSeed, 1, plan.survey.maxHandle + 1});
-  HandleCounter h(start);
+  HandleAllocator h;
+  for (const EntityPtr& e : src.entities) h.take(e->handle);
+
+  // Records read from a file keep their handles. They are claimed in the order of the
+  // tables, so that of two records with the same handle the first keeps it.
+  std::string continuous;
+  for (const LinetypePtr& l : src.linetypes)
+    if (isContinuous(*l)) {
+      continuous = h.claim(l->handle);
+      break;
+    }
+  std::vector<std::string> linetypes, layers, dimStyles, textStyles;
+  for (const LinetypePtr& l : src.linetypes)
+    if (!isContinuous(*l)) linetypes.push_back(h.claim(l->handle));
+  for (const LayerPtr& l : src.layers) layers.push_back(h.claim(l->handle));
+  for (BlockPlan& b : plan.blocks) b.record = h.claim(b.kept);
+  for (const DimStylePtr& s : plan.dimStyles) dimStyles.push_back(h.claim(s->handle));
+  for (const TextStylePtr& s : plan.textStyles) textStyles.push_back(h.claim(s->handle));
+  h.seal();
+  auto kept = [&h](const std::string& handle) { return handle.empty() ? h.next() : handle; };
 
   // 1. The nine tables.
   for (const char* t :
@@ -106,13 +123,17 @@ void allocateHandles(Plan& plan) {
   plan.appTsro = h.next();
   plan.ltByBlock = h.next();
   plan.ltByLayer = h.next();
-  plan.linetypes.emplace_back(nullptr, h.next());  // Continuous
-  for (const LinetypePtr& l : src.linetypes)
-    if (!isContinuous(*l)) plan.linetypes.emplace_back(l, h.next());
-  for (const LayerPtr& l : src.layers) plan.layers.emplace_back(l, h.next());
+  plan.linetypes.emplace_back(nullptr, kept(continuous));
+  {
+    size_t i = 0;
+    for (const LinetypePtr& l : src.linetypes)
+      if (!isContinuous(*l)) plan.linetypes.emplace_back(l, kept(linetypes[i++]));
+  }
+  for (size_t i = 0; i < src.layers.size(); ++i)
+    plan.layers.emplace_back(src.layers[i], kept(layers[i]));
   // 11. Block definitions.
   for (BlockPlan& b : plan.blocks) {
-    b.record = h.next();
+    b.record = kept(b.record);
     b.begin = h.next();
     b.end = h.next();
     for (size_t i = 0; i < b.items.size(); ++i) b.itemHandles.push_back(h.next());
@@ -137,8 +158,8 @@ void allocateHandles(Plan& plan) {
     t.record = h.next();
   }
   // 14. Styles.
-  for (size_t i = 0; i < plan.dimStyles.size(); ++i) plan.dimStyleHandles.push_back(h.next());
-  for (size_t i = 0; i < plan.textStyles.size(); ++i) plan.textStyleHandles.push_back(h.next());
+  for (const std::string& s : dimStyles) plan.dimStyleHandles.push_back(kept(s));
+  for (const std::string& s : textStyles) plan.textStyleHandles.push_back(kept(s));
   // 15. The multileader style.
   if (plan.hasMLeader) {
     plan.mleaderDict = h.next();
@@ -150,9 +171,7 @@ void allocateHandles(Plan& plan) {
     for (const BlockPlan& b : plan.blocks)
       for (const BlockItem& it : b.items)
         if (it.entity) count += dxfenc::poolHandlesOf(*it.entity);
-    plan.pool = dxfenc::HandlePool(h.peek(), count);
-    HandleCounter after(h.peek() + count);
-    h = after;
+    plan.pool = dxfenc::HandlePool(h.run(count), count);
   }
   // 17. Images.
   if (plan.hasImage) {
@@ -177,7 +196,7 @@ void allocateHandles(Plan& plan) {
     }
   }
   // 18. The next free handle.
-  plan.handSeed = dxfenc::hexHandle(h.peek());
+  plan.handSeed = dxfenc::hexHandle(h.seed(src.handleSeed));
 
   // Block records by name, for the lookups of entities.
   plan.blockRecordByName[upperName("*Model_Space")] = plan.modelRecord;

@@ -7,10 +7,6 @@
 
 namespace tessaro::dxfwrite {
 
-std::string HandleCounter::next() {
-  return dxfenc::hexHandle(next_++);
-}
-
 void writeReactors(DxfWriter& w, std::string_view owner) {
   w.w(102, "{ACAD_REACTORS");
   w.w(330, owner);

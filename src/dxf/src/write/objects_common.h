@@ -10,17 +10,6 @@
 
 namespace tessaro::dxfwrite {
 
-// Hands out the handles of everything the writer creates, in allocation order.
-class HandleCounter {
- public:
-  explicit HandleCounter(unsigned long long start) : next_(start) {}
-  std::string next();
-  unsigned long long peek() const { return next_; }
-
- private:
-  unsigned long long next_;
-};
-
 struct DictEntry {
   std::string name;
   std::string handle;

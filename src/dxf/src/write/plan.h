@@ -79,6 +79,7 @@ struct BlockPlan {
   int flags = 0;
   std::string xrefPath;
   std::string record, begin, end;
+  std::optional<Handle> kept;  // the block record's handle from the file it was read from
   std::vector<std::string> itemHandles;
   bool paper = false;
 };
@@ -191,7 +192,8 @@ Bounds extentsOf(std::span<const EntityPtr> entities, unsigned threads);
 EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned threads, bool handles);
 
 // Gives every object of the plan its handle, in the fixed order that makes the same drawing
-// always give the same file.
+// always give the same file. Records keep the handles they were read with (see
+// HandleAllocator), so a file read back and written again keeps its bytes.
 void allocateHandles(Plan& plan);
 
 // Decides every object of the file and allocates the handles in their fixed order.

@@ -160,6 +160,7 @@ void preparePlan(Plan& plan) {
     BlockPlan bp;
     bp.name = b->name;
     bp.base = b->base;
+    bp.kept = b->handle;
     if (b->xref) {
       bp.flags = 4 + (b->xref->overlay.value_or(false) ? 8 : 0);
       bp.xrefPath = b->xref->path;
@@ -345,9 +346,13 @@ void preparePlan(Plan& plan) {
     plan.toleranceStyle = src.header.dimstyle;
   else if (!plan.dimStyles.empty())
     plan.toleranceStyle = plan.dimStyles.front()->name;
+  // $DIMSTYLE names a written record as it is spelt there ("Standard" when the header's
+  // style is not written).
   plan.headerDimStyle = "Standard";
-  for (const DimStylePtr& s : plan.dimStyles)
-    if (sameName(s->name, src.header.dimstyle)) plan.headerDimStyle = dxfenc::cleanDxfName(s->name);
+  for (const std::string_view name :
+       {std::string_view("Standard"), std::string_view(src.header.dimstyle)})
+    for (const DimStylePtr& s : plan.dimStyles)
+      if (sameName(s->name, name)) plan.headerDimStyle = dxfenc::cleanDxfName(s->name);
 
   allocateHandles(plan);
 }

@@ -69,6 +69,8 @@ void writeSectionsRecord(DxfWriter& w, const std::vector<EntityPtr>& planes) {
   for (const EntityPtr& e : planes) {
     const SectionPlane& s = e->get<SectionPlane>();
     w.w(8, e->layer.str());
+    // The plane's handle, so that it keeps it when the file is read again.
+    if (e->handle.isNumber()) w.w(5, e->handle.str());
     w.w(6, e->linetype.str());
     w.w(62, dxfenc::colorNumber(e->color));
     if (e->color.isRgb()) w.w(90, static_cast<long long>(e->color.v()));
