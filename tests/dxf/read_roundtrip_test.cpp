@@ -156,13 +156,11 @@ struct Unstable {
   bool settles;  // the third save equals the second
 };
 const Unstable kUnstable[] = {
+    {"acadsharp/sample_AC1015_ascii.dxf", kRead, false, true},
+    {"acadsharp/sample_AC1018_ascii.dxf", kRead, false, true},
+    {"acadsharp/sample_AC1024_ascii.dxf", kRead, false, true},
+    {"acadsharp/sample_AC1032_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1009_ascii.dxf", kDim, true, false},
-    {"acadsharp/sample_AC1015_ascii.dxf", kDim, true, false},
-    {"acadsharp/sample_AC1018_ascii.dxf", kDim, true, false},
-    {"acadsharp/sample_AC1024_ascii.dxf", kDim, true, false},
-    {"acadsharp/sample_AC1032_ascii.dxf", kDim, true, false},
-    {"dxf-parser/api-cw750-details.dxf", kDim, true, true},
-    {"ergogen/crescentsplit_preview.dxf", kArc, true, true},
     {"ezdxf/cc_dxflib.dxf", kRead, false, true},
     {"ezdxf/duplicate_handles.dxf", kDim, true, true},
     {"ezdxf/images.dxf", kRead, false, true},
@@ -170,7 +168,6 @@ const Unstable kUnstable[] = {
     {"ezdxf/uncommon.dxf", kXline, true, true},
     {"gdal/additional-entities.dxf", kRead, false, true},
     {"gdal/dimension.dxf", kStyle, true, true},
-    {"gdal/hatch_as_multipolygon.dxf", kHatch, true, true},
     {"gdal/leader-mleader.dxf", kRead, false, true},
     {"gdal/ocs2wcs2.dxf", kOcs, true, false},
     {"gdal/wipeout.dxf", kWipeout, true, true},
@@ -189,7 +186,6 @@ const Unstable kUnstable[] = {
     {"qcad/SLO_OS_cici_A4L.dxf", kRead, false, true},
     {"qcad/Symbole.dxf", kRead, false, true},
     {"qcad/TGL31031_2.dxf", kRead, false, true},
-    {"qcad/example01.dxf", kDim, true, false},
     {"voron/250_Deck_Panel.dxf", kRead, false, true},
 };
 

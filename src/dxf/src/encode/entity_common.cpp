@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "decode/util.h"
 #include "encode/basic_color.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/ocs.h"
@@ -63,7 +64,18 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 double deg(double radians) {
-  return geom::radToDeg(radians);
+  // Degrees that the reader turns back into these very radians, so that a saved angle reads
+  // back unchanged: the nearest such neighbour of the plain conversion when it has none.
+  const double d = geom::radToDeg(radians);
+  if (!std::isfinite(d) || dxfdecode::deg(d) == radians) return d;
+  double up = d, down = d;
+  for (int i = 0; i < 4; ++i) {
+    up = std::nextafter(up, HUGE_VAL);
+    if (dxfdecode::deg(up) == radians) return up;
+    down = std::nextafter(down, -HUGE_VAL);
+    if (dxfdecode::deg(down) == radians) return down;
+  }
+  return d;
 }
 
 void writeProperties(EncodeContext& ctx, const Entity& e) {

@@ -1,4 +1,5 @@
 // DIMENSION.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,7 +52,12 @@ void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
     case DimensionKind::Linear:
     case DimensionKind::Aligned: {
       const bool aligned = kind == DimensionKind::Aligned;
-      head(g.lineDef, textAt, (aligned ? 1 : 0) + 32 + userText);
+      // A line point already at the second extension line (as files hold it) is written as
+      // it is, so that the dimension reads back the same.
+      const double tol = 1e-9 * (1 + std::max(std::fabs(g.lineDef.x), std::fabs(g.lineDef.y)));
+      const bool onLine =
+          std::fabs(d.line.x - g.lineDef.x) <= tol && std::fabs(d.line.y - g.lineDef.y) <= tol;
+      head(onLine ? d.line : g.lineDef, textAt, (aligned ? 1 : 0) + 32 + userText);
       w.w(100, "AcDbAlignedDimension");
       worldPt(w, e, 13, d.p1);
       worldPt(w, e, 14, d.p2);

@@ -7,6 +7,7 @@
 
 #include "tessaro/base/i18n.h"
 #include "tessaro/dxf/reader.h"
+#include "tessaro/upkeep/audit.h"
 
 namespace tessaro {
 
@@ -15,6 +16,34 @@ TESSARO_TRANSLATIONS(dxfOpenReport, {
     {"Aviso: {warning}", "Warning: {warning}"},
     {"No se pudo abrir {name}: {message}", "Could not open {name}: {message}"},
 });
+
+namespace {
+
+DrawingData contentsOf(const Drawing& doc) {
+  DrawingData d;
+  d.entities = doc.entitiesInDrawOrder();
+  d.layers = doc.layers();
+  d.linetypes = doc.linetypes();
+  d.blocks = doc.blocks();
+  d.textStyles = doc.textStyles();
+  d.dimStyles = doc.dimStyles();
+  d.header = doc.header();
+  d.handleSeed = doc.nextHandleValue();
+  return d;
+}
+
+// An opened drawing is consistent: what the audit repairs (broken records, missing layers,
+// blocks and current styles) is repaired before anyone sees the drawing. The repair runs on a
+// scratch drawing, so the opened one starts with an empty undo history and unmodified.
+void repairOpened(Drawing& doc) {
+  if (auditDrawing(doc, false).count == 0) return;
+  Drawing scratch;
+  scratch.load(contentsOf(doc));
+  auditDrawing(scratch, true);
+  doc.load(contentsOf(scratch));
+}
+
+}  // namespace
 
 std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -35,6 +64,7 @@ std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path) {
     r = readDxfBytes(bytes);
     bytes.clear();
     doc.load(r.drawingData());
+    repairOpened(doc);
   } catch (const std::exception& e) {
     return {t("No se pudo abrir {name}: {message}", {{"name", name}, {"message", e.what()}})};
   }

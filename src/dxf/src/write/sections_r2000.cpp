@@ -250,7 +250,7 @@ void writeTables(const Plan& plan, DxfWriter& w) {
       w.w(70, 0);
       w.w(40, s.height);
       w.w(41, s.widthFactor);
-      w.w(50, geom::radToDeg(s.oblique));
+      w.w(50, dxfenc::deg(s.oblique));
       w.w(71, 0);
       w.w(42, 2.5);
       w.w(3, s.font);
