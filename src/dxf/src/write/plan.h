@@ -102,6 +102,9 @@ struct EntitySurvey {
   // The numeric handles of the model-space entities never go down in draw order, so the
   // draw order needs no sort table.
   bool modelInHandleOrder = true;
+  // The positions of the entities that name styles or blocks (texts, attributes, dimensions,
+  // leaders, multileaders, hatches, inserts), in draw order.
+  std::vector<size_t> styled;
 
   bool has(EntityType t) const { return (types >> static_cast<unsigned>(t)) & 1; }
 };

@@ -135,20 +135,22 @@ void preparePlan(Plan& plan) {
     if (!b->xref && depth < kNestingDepth) reach(b->entities, depth + 1);
   };
   std::vector<const Entity*> dynamicInserts;
+  auto reachFrom = [&](const EntityPtr& e, int depth) {
+    const Insert* ins = e->as<Insert>();
+    if (!ins) return;
+    if (isDynamicInsert(*ins)) {
+      dynamicInserts.push_back(e.get());
+      if (ins->block && ins->block->entities.size() && depth < kNestingDepth)
+        reach(ins->block->entities, depth + 1);
+      return;
+    }
+    addBlock(ins->block, depth);
+  };
   reach = [&](std::span<const EntityPtr> ents, int depth) {
-    for (const EntityPtr& e : ents)
-      if (const Insert* ins = e->as<Insert>()) {
-        if (isDynamicInsert(*ins)) {
-          dynamicInserts.push_back(e.get());
-          if (ins->block && ins->block->entities.size() && depth < kNestingDepth)
-            reach(ins->block->entities, depth + 1);
-          continue;
-        }
-        addBlock(ins->block, depth);
-      }
+    for (const EntityPtr& e : ents) reachFrom(e, depth);
   };
   for (const BlockPtr& b : src.blocks) addBlock(b, 0);
-  if (survey.has(EntityType::Insert)) reach(src.entities, 0);
+  for (size_t i : survey.styled) reachFrom(src.entities[i], 0);  // the others name no block
 
   auto entitiesAsItems = [](const std::vector<EntityPtr>& ents) {
     std::vector<BlockItem> items;
@@ -260,7 +262,7 @@ void preparePlan(Plan& plan) {
       }
     }
   };
-  for (const EntityPtr& e : src.entities) scan(*e, 0);
+  for (size_t i : survey.styled) scan(*src.entities[i], 0);  // the others name no style
   plan.hasImage = survey.has(EntityType::Image);
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
@@ -309,8 +311,7 @@ void preparePlan(Plan& plan) {
     plan.dimBlockNames[e.get()] = bp.name;
     plan.dimBlocks.push_back(std::move(bp));
   };
-  if (survey.has(EntityType::Dimension))
-    for (const EntityPtr& e : src.entities) addDimBlock(e);
+  for (size_t i : survey.styled) addDimBlock(src.entities[i]);
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
       if (it.entity) addDimBlock(it.entity);

@@ -34,6 +34,23 @@ struct RunSurvey {
   unsigned long long firstModelHandle = 0, lastModelHandle = 0;
 };
 
+bool namesStylesOrBlocks(EntityType t) {
+  switch (t) {
+    case EntityType::Text:
+    case EntityType::AttDef:
+    case EntityType::Attrib:
+    case EntityType::MText:
+    case EntityType::MLeader:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Insert:
+      return true;
+    default:
+      return false;
+  }
+}
+
 RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to, bool handles) {
   RunSurvey run;
   EntitySurvey& s = run.found;
@@ -41,6 +58,7 @@ RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to,
     const Entity& e = *entities[i];
     const EntityType type = e.type();
     s.types |= std::uint64_t(1) << static_cast<unsigned>(type);
+    if (namesStylesOrBlocks(type)) s.styled.push_back(i);
     if (handles) s.poolHandles += dxfenc::poolHandlesOf(e);
     const bool numbered = e.handle.isNumber();
     const unsigned long long h = numbered ? e.handle.number() : 0;
@@ -80,6 +98,7 @@ EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned thread
     all.paperSpace = all.paperSpace || s.paperSpace;
     all.maxHandle = std::max(all.maxHandle, s.maxHandle);
     all.poolHandles += s.poolHandles;
+    all.styled.insert(all.styled.end(), s.styled.begin(), s.styled.end());
     if (!s.modelInHandleOrder ||
         (anyModelHandle && run.anyModelHandle && run.firstModelHandle < lastModelHandle))
       all.modelInHandleOrder = false;
