@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "tessaro/dxf/writer.h"
 #include "write_pairs_support.h"
@@ -364,6 +366,38 @@ TEST(DxfWriterRecords, TableKeepsItsCellsInTheProgramRecord) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->type, "INSERT");
   EXPECT_EQ(table->first(102), "{ACAD_XDICTIONARY");
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// A kept handle is reused only when it is free: of two records with the same handle the first
+// keeps it, and a record whose handle an entity has gets another one.
+TEST(DxfWriterStructure, KeptHandlesOnlyWhenFree) {
+  DrawingData d = drawingOf({Entity(Point{{0, 0}})});  // the point is 100
+  auto layer = [](const char* name, std::uint64_t h) {
+    Layer l = newLayer(name);
+    l.handle = Handle::fromNumber(h);
+    return std::make_shared<const Layer>(std::move(l));
+  };
+  d.layers = {layer("A", 0x50), layer("B", 0x50), layer("C", 0x100)};
+  const std::string text = writeDxf(d);
+  std::map<std::string, std::string> byName;
+  for (const Object& o : section(text, "TABLES"))
+    if (o.type == "LAYER") byName[o.first(2)] = o.first(5);
+  EXPECT_EQ(byName["A"], "50");
+  EXPECT_NE(byName["B"], "50");
+  EXPECT_NE(byName["C"], "100");
+  EXPECT_TRUE(byHandle(section(text, "ENTITIES"), "100"));
+  std::set<std::string> handles;
+  for (const Object& o : write_pairs::parseObjects(text)) {
+    if (o.has(5) && o.type != "SORTENTSTABLE" && o.type != "SECTION") {
+      EXPECT_TRUE(handles.insert(o.first(5)).second) << o.type << " " << o.first(5);
+    }
+  }
 }
 
 }  // namespace
