@@ -402,6 +402,23 @@ TEST_F(PointerTest, GripStretchCarriesTheSelectedEntitiesSharingThePoint) {
   EXPECT_EQ(doc.entity(c)->get<Line>().a, (Point2{10.31, 0}));
 }
 
+TEST_F(PointerTest, MoveModeOfGripEditingPreviewsTheMovedSelection) {
+  settings([](PointerSettings& s) {
+    s.osnap = false;
+    s.polar = false;
+  });
+  const Handle h = add(Line{{0, 0}, {10, 0}});
+  engine.setSelection({h});
+  clickAt({10, 0});
+  const Point2 s = screen({20, 20});
+  pointer.press(Button::Right, s.x, s.y);  // Enter: on to moving
+  EXPECT_EQ(lastLine(), "** DESPLAZAR **");
+  moveTo({13, 4});
+  const Overlay o = pointer.overlay();
+  ASSERT_EQ(o.previewGeometry.size(), 1u);
+  EXPECT_EQ(o.previewGeometry[0]->get<Line>(), (Line{{3, 4}, {13, 4}}));
+}
+
 TEST_F(PointerTest, GripMenuOpensOnAPolylineGripAndRunsItsEntries) {
   settings([](PointerSettings& s) {
     s.osnap = false;
@@ -493,7 +510,8 @@ TEST_F(PointerTest, StretchingAPolylineGripOffersItsVertexEditsAsKeywords) {
   };
   clickAt({10, 0});  // vertex 1
   ASSERT_TRUE(engine.pendingRequest());
-  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Quitar vértice", "Salir"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Quitar vértice", "Punto base",
+                                               "Copiar", "Salir"}));
   const std::size_t undo0 = doc.undoStack().size();
   engine.input(InputEvent::typed("Q"));
   EXPECT_FALSE(engine.state().command);
@@ -504,7 +522,8 @@ TEST_F(PointerTest, StretchingAPolylineGripOffersItsVertexEditsAsKeywords) {
   engine.setSelection({h});
   clickAt({5, 5});
   ASSERT_TRUE(engine.pendingRequest());
-  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Convertir en arco", "Salir"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Añadir vértice", "Convertir en arco", "Punto base",
+                                               "Copiar", "Salir"}));
   engine.input(InputEvent::typed("V"));
   ASSERT_TRUE(engine.pendingRequest());
   engine.input(InputEvent::point({7, 3}));
@@ -517,7 +536,7 @@ TEST_F(PointerTest, StretchingAPolylineGripOffersItsVertexEditsAsKeywords) {
   engine.setSelection({line});
   clickAt({30, 0});
   ASSERT_TRUE(engine.pendingRequest());
-  EXPECT_EQ(names(), (std::vector<std::string>{"Salir"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Punto base", "Copiar", "Salir"}));
 }
 
 TEST_F(PointerTest, RemovingAVertexOfATwoVertexPolylineIsRefused) {

@@ -8,9 +8,10 @@
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/entity_bounds.h"
 #include "tessaro/geom/hittest.h"
+#include "tessaro/geom/transform.h"
 #include "tessaro/geom/vec.h"
 #include "tessaro/pointer/constraint.h"
-#include "tessaro/pointer/grip_stretch.h"
+#include "tessaro/pointer/grip_edit.h"
 #include "tessaro/pointer/param_grips.h"
 
 namespace tessaro::pointer {
@@ -59,7 +60,7 @@ PointerController::PointerController(CommandEngine& engine, Drawing& doc, Schedu
     if (grip.index >= kFirstParamGrip)
       engine_.run(paramGripCommand(grip.handle, grip.index));
     else
-      engine_.run(gripStretchCommand(grip, selection));
+      engine_.run(gripEditCommand(grip, selection));
   };
   unsubscribe_ = engine_.subscribe([this] {
     if (inCallback_) return;
@@ -509,6 +510,13 @@ Overlay PointerController::overlay() const {
     Preview pv;
     if (r->preview) pv = r->preview(Point3{state_.point.x, state_.point.y, 0});
     o.previewGeometry = pv.geometry;
+    if (pv.transform) {
+      const std::size_t n = std::min(pv.transform->handles.size(), kMaxPreviewTransformed);
+      for (std::size_t i = 0; i < n; ++i)
+        if (auto e = doc_.entity(pv.transform->handles[i]))
+          o.previewGeometry.push_back(
+              std::make_shared<const Entity>(geom::transformEntity(*e, pv.transform->m)));
+    }
     for (const auto& [a, b] : pv.guides) o.guides.push_back({a, b, guide, 1, true});
     for (const auto& m : pv.marks)
       for (const auto& path : m.paths)

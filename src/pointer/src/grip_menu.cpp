@@ -5,7 +5,7 @@
 #include "tessaro/engine/command_context.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/geom/arcs.h"
-#include "tessaro/pointer/grip_stretch.h"
+#include "tessaro/pointer/grip_edit.h"
 #include "tessaro/pointer/polyline_grips.h"
 
 namespace tessaro::pointer {
@@ -120,7 +120,7 @@ CommandDefPtr gripActionCommand(GripAction action, Grip grip, std::vector<Handle
         co_return;
       });
   }
-  return gripStretchCommand(grip, std::move(selection));
+  return gripEditCommand(grip, std::move(selection));
 }
 
 }  // namespace tessaro::pointer

@@ -80,6 +80,7 @@ class PointerController {
   static constexpr double kGripMenuMs = 450;
   static constexpr std::size_t kMaxSnapCandidates = 200;
   static constexpr std::size_t kMaxGripSelection = 100;
+  static constexpr std::size_t kMaxPreviewTransformed = 3000;
 
   PointerController(CommandEngine& engine, Drawing& doc, Scheduler& scheduler,
                     std::shared_ptr<const CandidateSource> candidates);
@@ -93,7 +94,7 @@ class PointerController {
   const PointerSettings& settings() const { return settings_; }
   // Called after a function key changed a setting.
   std::function<void(const PointerSettings&)> onSettingsChanged;
-  // Runs grip editing; the default starts the stretch command on the engine, or the
+  // Runs grip editing; the default starts the grip editing command on the engine, or the
   // parameter grip's command for a dynamic block's grip (index from kFirstParamGrip on).
   std::function<void(const Grip&, const std::vector<Handle>& selection)> onGrip;
   // Double click with no command running: the editor to start on the entity under the
