@@ -11,6 +11,7 @@
 #include "tessaro/app/ui/view_bridge.h"
 #include "tessaro/engine/numbers.h"
 #include "tessaro/testing/qt_app.h"
+#include "tessaro/view2d/sheet.h"
 
 namespace tessaro::ui {
 namespace {
@@ -63,6 +64,40 @@ TEST_F(ShownWindowTest, TheStatusBarShowsTheCursorInWorldCoordinates) {
   ASSERT_TRUE(window->viewBridge().cursor().has_value());
   EXPECT_EQ(window->coordinates().text().toStdString(),
             formatNumber(w.x) + ", " + formatNumber(w.y));
+}
+
+TEST_F(ShownWindowTest, ADoubleClickOnTheSheetWorksThroughAViewportWhoseNewViewIsUndoable) {
+  window->resize(1000, 700);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(window->openPath(kFlange));
+  window->setSpace("Layout");
+  QCoreApplication::processEvents();
+  view2d::View2DWidget& view = window->view();
+  const auto viewports = view2d::layoutViewports(window->drawing(), "Layout");
+  ASSERT_FALSE(viewports.empty());
+  const Viewport before = viewports[0]->get<Viewport>();
+  const EntityPtr target = view2d::viewportAt(window->drawing(), "Layout", before.c);
+  ASSERT_NE(target, nullptr);
+  auto screen = [&](Point2 p) { return view.toScreen(p).toPoint(); };
+
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, screen(before.c));
+  ASSERT_EQ(view.activeViewport(), target->handle);
+  EXPECT_FALSE(window->drawing().editSpace().has_value()) << "new objects go to the model";
+
+  type("z");
+  type("s");
+  type("2x");
+  // A sheet corner, off every viewport, seen through the active one: leaves it.
+  const Point2 corner = view2d::sheetToModel(target->get<Viewport>(), {1, 1});
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, screen(corner));
+  EXPECT_FALSE(view.activeViewport().has_value());
+  EXPECT_EQ(window->drawing().editSpace(), "Layout");
+  const Viewport zoomed = window->drawing().entity(target->handle)->get<Viewport>();
+  EXPECT_NEAR(zoomed.scale, target->get<Viewport>().scale * 2, 1e-9 * zoomed.scale);
+  EXPECT_TRUE(window->modified());
+  ASSERT_EQ(window->drawing().undo(), "vista de la ventana");
+  EXPECT_EQ(window->drawing().entity(target->handle)->get<Viewport>(), target->get<Viewport>());
 }
 
 }  // namespace

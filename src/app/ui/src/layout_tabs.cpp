@@ -9,19 +9,6 @@ TESSARO_TRANSLATIONS(layoutTabs, {
                                      {"Modelo", "Model"},
                                  });
 
-std::vector<std::string> layoutNames(const Header& header) {
-  std::vector<std::string> names;
-  if (!header.layouts || !header.layouts->is_array()) return names;
-  for (const auto& record : *header.layouts) {
-    if (!record.is_object()) continue;
-    auto it = record.find("name");
-    if (it == record.end() || !it->is_string()) continue;
-    std::string name = it->get<std::string>();
-    if (!name.empty()) names.push_back(std::move(name));
-  }
-  return names;
-}
-
 LayoutTabs::LayoutTabs(QWidget* parent) : QTabBar(parent) {
   setObjectName("layoutTabs");
   setShape(QTabBar::RoundedSouth);

@@ -64,12 +64,11 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   column->addWidget(view_, 1);
   column->addWidget(tabs_);
   setCentralWidget(centre);
-  connect(view_, &view2d::View2DWidget::spaceChanged, this, [this] { spaceShown(); });
-  connect(view_, &view2d::View2DWidget::activeViewportChanged, this, [this] { spaceShown(); });
   bridge_ = std::make_unique<ViewBridge>(*view_, *engine_);
   // The pointer controller takes the view's pointer events over from the bridge: clicks are
   // snapped, tracked and constrained before they reach the engine, and it draws the overlay.
   pointer_ = std::make_unique<pointer::ViewPointer>(*view_, *engine_, doc_, clock_);
+  connectSpaces();
   startEngine();
 
   commandLine_ = new CommandLineWidget(*engine_, this);
@@ -198,29 +197,6 @@ bool MainWindow::openPath(const std::string& path) {
   for (const auto& line : report) engine_->log(line);
   if (loaded) drawingLoaded(path, QFileInfo(qs(path)).fileName().toStdString());
   return loaded;
-}
-
-void MainWindow::setSpace(const std::optional<std::string>& layout) {
-  view_->setSpace(layout);
-  spaceShown();
-}
-
-void MainWindow::layoutsChanged() {
-  tabs_->setLayouts(layoutNames(doc_.header()));
-  // A layout that went away while shown: back to the model.
-  const std::optional<std::string>& space = view_->space();
-  if (space && tabs_->spaceAt(tabs_->currentIndex()) == std::nullopt) setSpace(std::nullopt);
-}
-
-void MainWindow::spaceShown() {
-  std::optional<std::string> space = view_->space();
-  tabs_->showSpace(space);
-  // The layout by its record's name, whatever letter case the view was given.
-  if (space)
-    if (auto named = tabs_->spaceAt(tabs_->currentIndex())) space = named;
-  // New objects go where the user works: the layout's sheet, or the model through an
-  // active viewport or in the model tab.
-  doc_.setEditSpace(view_->activeViewport() ? std::nullopt : space);
 }
 
 void MainWindow::drawingLoaded(std::optional<std::string> path, std::string name) {

@@ -9,12 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tessaro/core/tables.h"
-
 namespace tessaro::ui {
-
-// The layout names of a drawing header, in tab order (records without a name are skipped).
-std::vector<std::string> layoutNames(const Header& header);
 
 class LayoutTabs : public QTabBar {
   Q_OBJECT

@@ -83,6 +83,9 @@ class MainWindow : public QMainWindow {
   // Shows the model (none) or a layout, in the view and on the layout tabs; new objects go
   // to the space shown (the model while a viewport is active).
   void setSpace(const std::optional<std::string>& layout);
+  // Works in a viewport of the layout shown (none: back on the sheet); false for anything
+  // but a visible viewport of that layout. The selection is cleared.
+  bool enterViewport(std::optional<Handle> viewport);
   LayoutTabs& layoutTabs() { return *tabs_; }
 
   // The dialogs the window asks through (tests put their own).
@@ -114,6 +117,8 @@ class MainWindow : public QMainWindow {
   // The view shows another space or viewport: the tabs and the drawing's edit space follow.
   void spaceShown();
   void layoutsChanged();
+  void connectSpaces();
+  void emptySpaceDoubleClicked(Point2 p);
   void dropSnapshot();
   void armAutosave();
   void buildMenus();
