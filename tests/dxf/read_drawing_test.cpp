@@ -188,3 +188,35 @@ TEST(ReadDrawing, DamagedInputIsTolerated) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(ReadDrawing, RecordsKeepTheirHandlesAndFreshOnesGoAbove) {
+  const DxfReadResult r = readDxf(dxftest::text(
+      {{0, "SECTION"}, {2, "TABLES"},   {0, "TABLE"},    {2, "LAYER"},    {0, "LAYER"},
+       {5, "3a0"},     {2, "MUROS"},    {70, "0"},       {0, "LAYER"},    {5, "0"},
+       {2, "SIN"},     {70, "0"},       {0, "ENDTAB"},   {0, "TABLE"},    {2, "STYLE"},
+       {0, "STYLE"},   {5, "3A1"},      {2, "Texto"},    {70, "0"},       {0, "ENDTAB"},
+       {0, "TABLE"},   {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {105, "3A2"},    {2, "Cotas"},
+       {0, "ENDTAB"},  {0, "ENDSEC"},   {0, "SECTION"},  {2, "ENTITIES"}, {0, "LINE"},
+       {6, "BYLAYER"}, {0, "LINE"},     {5, "120"},      {6, "byblock"},  {0, "ENDSEC"},
+       {0, "EOF"}}));
+  ASSERT_EQ(r.layers.size(), 2u);
+  EXPECT_EQ(r.layers[0]->handle, Handle("3A0"));
+  EXPECT_FALSE(r.layers[1]->handle);  // "0" is no handle
+  ASSERT_EQ(r.textStyles.size(), 1u);
+  EXPECT_EQ(r.textStyles[0]->handle, Handle("3A1"));
+  ASSERT_EQ(r.dimStyles.size(), 1u);
+  EXPECT_EQ(r.dimStyles[0]->handle, Handle("3A2"));
+  // The entity without a handle is numbered above the records' handles too.
+  ASSERT_EQ(r.entities.size(), 2u);
+  EXPECT_EQ(r.entities[0]->handle.str(), "120");
+  EXPECT_EQ(r.entities[1]->handle.str(), "3A3");
+  // The pseudo linetypes in the program's spelling.
+  EXPECT_EQ(r.entities[0]->linetype.str(), "ByBlock");
+  EXPECT_EQ(r.entities[1]->linetype.str(), "ByLayer");
+}
+
+}  // namespace
+}  // namespace tessaro

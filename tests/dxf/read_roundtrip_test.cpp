@@ -161,7 +161,6 @@ const Unstable kUnstable[] = {
     {"acadsharp/sample_AC1024_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1032_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1009_ascii.dxf", kDim, true, false},
-    {"ezdxf/cc_dxflib.dxf", kRead, false, true},
     {"ezdxf/duplicate_handles.dxf", kDim, true, true},
     {"ezdxf/images.dxf", kRead, false, true},
     {"ezdxf/multi_insert_with_attribs.dxf", kAttrib, true, false},
@@ -183,9 +182,6 @@ const Unstable kUnstable[] = {
     {"mlightcad/sheet_0.dxf", kArc, true, true},
     {"netdxf/sample.dxf", kRead, false, true},
     {"qcad/EllipseArcCPPATest10_000.dxf", kRead, false, true},
-    {"qcad/SLO_OS_cici_A4L.dxf", kRead, false, true},
-    {"qcad/Symbole.dxf", kRead, false, true},
-    {"qcad/TGL31031_2.dxf", kRead, false, true},
     {"voron/250_Deck_Panel.dxf", kRead, false, true},
 };
 

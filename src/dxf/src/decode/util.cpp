@@ -178,6 +178,11 @@ void readCommon(DxfPairs pairs, Entity& e) {
   e.layer = nameValue(layer, "0");
   if (e.layer.empty()) e.layer = Name("0");
   e.linetype = nameValue(findPair(pairs, 6), "ByLayer");
+  // The two pseudo linetypes in the program's spelling, whatever case the file has them in.
+  if (const std::string lt = upper(e.linetype.str()); lt == "BYLAYER")
+    e.linetype = byLayerName();
+  else if (lt == "BYBLOCK")
+    e.linetype = Name("ByBlock");
   e.color = readColor(pairs);
   e.ltscale = pairNumber(pairs, 48, 1);
   if (const DxfPairRef* lw = findPair(pairs, 370)) {
