@@ -94,11 +94,10 @@ struct LayoutPlan {
 
 // What one pass over the drawing's entities finds before anything is decided.
 struct EntitySurvey {
-  Bounds extents;                    // 0, 0 to 420, 297 when nothing has extent
-  std::uint64_t types = 0;           // one bit per EntityType present
-  bool paperSpace = false;           // some entity (not a section plane) has a layout
-  unsigned long long maxHandle = 0;  // the highest numeric entity handle, 0 when none
-  size_t poolHandles = 0;            // sub-object handles the entities take (poolHandlesOf)
+  Bounds extents;           // 0, 0 to 420, 297 when nothing has extent
+  std::uint64_t types = 0;  // one bit per EntityType present
+  bool paperSpace = false;  // some entity (not a section plane) has a layout
+  size_t poolHandles = 0;   // sub-object handles the entities take (poolHandlesOf)
   // The numeric handles of the model-space entities never go down in draw order, so the
   // draw order needs no sort table.
   bool modelInHandleOrder = true;

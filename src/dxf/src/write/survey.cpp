@@ -60,16 +60,14 @@ RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to,
     s.types |= std::uint64_t(1) << static_cast<unsigned>(type);
     if (namesStylesOrBlocks(type)) s.styled.push_back(i);
     if (handles) s.poolHandles += dxfenc::poolHandlesOf(e);
-    const bool numbered = e.handle.isNumber();
-    const unsigned long long h = numbered ? e.handle.number() : 0;
-    s.maxHandle = std::max(s.maxHandle, h);
     if (type == EntityType::SectionPlane) continue;
     addBounds(s.extents, geom::entityBounds(e));
     if (e.layout()) {
       s.paperSpace = true;
       continue;
     }
-    if (!numbered) continue;
+    if (!e.handle.isNumber()) continue;
+    const unsigned long long h = e.handle.number();
     if (run.anyModelHandle && h < run.lastModelHandle) s.modelInHandleOrder = false;
     if (!run.anyModelHandle) run.firstModelHandle = h;
     run.anyModelHandle = true;
@@ -96,7 +94,6 @@ EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned thread
     addBounds(all.extents, s.extents);
     all.types |= s.types;
     all.paperSpace = all.paperSpace || s.paperSpace;
-    all.maxHandle = std::max(all.maxHandle, s.maxHandle);
     all.poolHandles += s.poolHandles;
     all.styled.insert(all.styled.end(), s.styled.begin(), s.styled.end());
     if (!s.modelInHandleOrder ||
