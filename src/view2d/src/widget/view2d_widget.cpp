@@ -209,6 +209,7 @@ bool View2DWidget::zoomPrevious() {
 }
 
 void View2DWidget::zoomBy(double factor, std::optional<QPointF> at) {
+  nav().markViewForPrevious();
   nav().zoomBy(factor, at ? std::optional<Point2>(Point2{at->x(), at->y()}) : std::nullopt);
   changed();
 }

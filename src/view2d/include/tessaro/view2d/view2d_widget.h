@@ -65,7 +65,8 @@ class View2DWidget : public QOpenGLWidget {
   // Why the view cannot draw (no OpenGL 3.3, shader failure); none when it works.
   const std::optional<std::string>& failure() const { return failure_; }
 
-  // Camera operations (CSS pixels).
+  // Camera operations (CSS pixels). Extents, window and zoomBy keep the view before them
+  // for zoomPrevious (the wheel and panning do not).
   void zoomExtents();
   void zoomWindow(Point2 a, Point2 b);
   bool zoomPrevious();
