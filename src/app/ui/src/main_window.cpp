@@ -204,10 +204,6 @@ void MainWindow::drawingLoaded(std::optional<std::string> path, std::string name
   filePath_ = std::move(path);
   fileName_ = std::move(name);
   updateTitle();
-  // The view builds its scene again inside its GL context (the load event reaches it
-  // outside one), then shows the new drawing whole.
-  view_->setDrawing(&doc_);
-  view_->zoomExtents();
   spaceShown();
 }
 
