@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -189,11 +191,19 @@ TEST_F(I18nTest, CompletenessCheckReportsOnlyWhatTheExerciseMissed) {
 }
 
 TEST_F(I18nTest, PlaceholderMismatchesAreListed) {
-  addTranslations(
-      {{"Borrados {n} objetos", "Erased {count} objects"}, {"Capa {a} bloqueada", "Layer locked"}});
-  EXPECT_EQ(placeholderMismatches(),
-            (std::vector<std::string>{"Borrados {n} objetos -> Erased {count} objects",
-                                      "Capa {a} bloqueada -> Layer locked"}));
+  // The catalogue belongs to the process, and other tests of this binary add entries to it
+  // (some deliberately mismatched): only what this test adds is checked.
+  const std::vector<std::string> before = placeholderMismatches();
+  addTranslations({{"Borrados {n} objetos", "Erased {count} objects"},
+                   {"Capa {a} bloqueada", "Layer locked"},
+                   {"Movidos {n} objetos a {capa}", "Moved {n} objects to {capa}"},
+                   {"Capa {a} y capa {a}", "Layer {a}"}});
+  std::vector<std::string> added;
+  const std::vector<std::string> after = placeholderMismatches();
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  EXPECT_EQ(added, (std::vector<std::string>{"Borrados {n} objetos -> Erased {count} objects",
+                                             "Capa {a} bloqueada -> Layer locked"}));
 }
 
 }  // namespace
