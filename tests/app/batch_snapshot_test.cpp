@@ -4,25 +4,13 @@
 
 #include <sstream>
 
+#include "batch_run.h"
 #include "tessaro/app/batch.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/core/drawing.h"
 
 namespace tessaro {
 namespace {
-
-struct BatchRun {
-  int status;
-  std::string out, err;
-};
-
-BatchRun batch(std::vector<std::string> args, std::string input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = batchMain(args, in, out, err);
-  setLanguage("es");
-  return {status, out.str(), err.str()};
-}
 
 class BatchSnapshot : public ::testing::Test {
  protected:

@@ -6,23 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "batch_run.h"
 #include "tessaro/base/i18n.h"
 
 namespace tessaro {
 namespace {
-
-struct Run {
-  int status;
-  std::string out, err;
-};
-
-Run batch(std::vector<std::string> args, std::string input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = batchMain(args, in, out, err);
-  setLanguage("es");
-  return {status, out.str(), err.str()};
-}
 
 TEST(BatchArgs, UsageErrors) {
   struct Case {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "read_test_util.h"
 #include "tessaro/core/document_error.h"
 #include "tessaro/dxf/reader.h"
 
@@ -19,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = fs::path(TESSARO_FIXTURES_DIR) / "dxf";
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The entity type we give to an object of a DXF type (the POLYLINE family is compared as a
 // whole, since one POLYLINE may become any of them).
@@ -112,7 +106,7 @@ TEST(ReadCorpus, EveryFileOpensAndCountsAgreeWithEzdxf) {
     ++files;
     const std::string rel = fs::relative(entry.path(), kCorpus).string();
     SCOPED_TRACE(rel);
-    const std::string bytes = readFile(entry.path());
+    const std::string bytes = dxftest::readFile(entry.path());
     DxfReadResult r;
     try {
       r = readDxfBytes(bytes);

@@ -26,7 +26,7 @@ Entity only(const Pairs& entity) {
   return r.entities.empty() ? Entity() : *r.entities[0];
 }
 
-bool hasWarning(const DxfReadResult& r, const std::string& part) {
+bool hasWarningContaining(const DxfReadResult& r, const std::string& part) {
   for (const std::string& w : r.warnings) {
     if (w.find(part) != std::string::npos) return true;
   }
@@ -96,8 +96,8 @@ TEST(ReadEntities, SkippedPreservedAndDropped) {
   EXPECT_EQ(r.preserved.at("SPLINE"), 1);
   EXPECT_EQ(r.preserved.at("MLINE"), 1);
   EXPECT_EQ(r.unsupported.at("ACAD_PROXY_ENTITY"), 1);
-  EXPECT_TRUE(hasWarning(r, "2 objetos todavía no compatibles (MLINE ×1, SPLINE ×1) no se muestran, pero se conservan intactos al guardar."));
-  EXPECT_TRUE(hasWarning(r, "1 objetos todavía no compatibles (ACAD_PROXY_ENTITY ×1) no se muestran y se perderán al guardar."));
+  EXPECT_TRUE(hasWarningContaining(r, "2 objetos todavía no compatibles (MLINE ×1, SPLINE ×1) no se muestran, pero se conservan intactos al guardar."));
+  EXPECT_TRUE(hasWarningContaining(r, "1 objetos todavía no compatibles (ACAD_PROXY_ENTITY ×1) no se muestran y se perderán al guardar."));
 }
 
 TEST(ReadEntities, RawPairsLeaveOutHandlesReactorsAndXdata) {

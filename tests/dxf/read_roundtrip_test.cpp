@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "read_test_util.h"
 #include "tessaro/core/text_case.h"
 #include "tessaro/dxf/codepage.h"
 #include "tessaro/dxf/encode.h"
@@ -19,13 +20,6 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Through the bytes of a saved file.
 DxfReadResult reread(const std::string& text) { return readDxfBytes(encodeDxfText(text)); }
@@ -225,7 +219,7 @@ TEST_P(CorpusRoundTrip, SecondSaveKeepsTheBytes) {
   const std::string name = GetParam();
   DxfReadResult first;
   try {
-    first = readDxfBytes(readFile(fs::path(TESSARO_FIXTURES_DIR) / "dxf" / name));
+    first = readDxfBytes(dxftest::readFile(fs::path(TESSARO_FIXTURES_DIR) / "dxf" / name));
   } catch (const std::exception& e) {
     GTEST_SKIP() << "does not open: " << e.what();
   }

@@ -1,6 +1,9 @@
-// Small DXF texts for the reader tests.
+// Small DXF texts for the reader tests, and the bytes of a file.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +46,14 @@ inline std::string file(const Pairs& entities, const Pairs& blocks = {}, const P
   }
   all.push_back({0, "EOF"});
   return text(all);
+}
+
+// The whole file as it is on disk (empty when it cannot be read).
+inline std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace tessaro::dxftest

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "tessaro/geom/angle.h"
 #include "tessaro/pointer/constraint.h"
 #include "tessaro/pointer/tracking.h"
 
 namespace tessaro::pointer {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using geom::kPi;
 
 TEST(Ortho, KeepsTheLargerOffset) {
   const std::vector<std::pair<Point2, Point2>> cases = {{{10, 3}, {10, 0}},

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "point_checks.h"
+#include "tessaro/geom/angle.h"
+
 namespace tessaro::pointer {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-bool near(Point2 a, Point2 b, double tol = 1e-9) {
-  return std::hypot(a.x - b.x, a.y - b.y) < tol;
-}
+using geom::kPi;
 
 std::vector<Point2> gripPoints(const Entity& e) {
   std::vector<Point2> out;

@@ -5,17 +5,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "point_checks.h"
 #include "tessaro/core/entity.h"
 #include "tessaro/core/tables.h"
+#include "tessaro/geom/angle.h"
 
 namespace tessaro::pointer {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-bool near(Point2 a, Point2 b) {
-  return std::hypot(a.x - b.x, a.y - b.y) < 1e-9;
-}
+using geom::kPi;
 
 void expectPoints(const std::vector<Point2>& got, const std::vector<Point2>& want) {
   ASSERT_EQ(got.size(), want.size());
