@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-JOBS=${JOBS:-$(nproc)}
+JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 # Compiler cache hits across clones in other folders: paths are hashed relative to here.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset asan >/dev/null
@@ -18,7 +18,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 status=0
 # Non-graphical tests.
-ctest --test-dir build/asan -LE gui --output-on-failure -j "$JOBS" --timeout 600 || status=1
+ctest --test-dir build/asan -LE gui --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$JOBS}" --timeout 600 || status=1
 
 # Graphical tests (OpenGL through Mesa's software renderer). Mesa's llvmpipe holds
 # allocations for the life of the process, so leak reports are off here. They run one at a
