@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "fixture_drawings.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
@@ -13,8 +14,6 @@
 
 namespace tessaro::ui {
 namespace {
-
-const std::string kFlange = std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf";
 
 class MainWindowTest : public ::testing::Test {
  protected:

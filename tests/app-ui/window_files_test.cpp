@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixture_drawings.h"
 #include "scripted_dialogs.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
@@ -21,8 +22,6 @@ namespace tessaro::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kFlange = std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf";
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

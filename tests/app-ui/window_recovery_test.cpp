@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "fixture_drawings.h"
 #include "scripted_dialogs.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/app/ui/recovery_store.h"
@@ -15,8 +16,6 @@
 
 namespace tessaro::ui {
 namespace {
-
-const std::string kFlange = std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf";
 
 std::vector<std::string> names(const RecoveryStore& store) {
   std::vector<std::string> out;

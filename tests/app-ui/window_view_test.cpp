@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "fixture_drawings.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/app/ui/view_bridge.h"
@@ -15,8 +16,6 @@
 
 namespace tessaro::ui {
 namespace {
-
-const std::string kFlange = std::string(TESSARO_FIXTURES_DIR) + "/dxf/qcad/flange.dxf";
 
 class ShownWindowTest : public ::testing::Test {
  protected:

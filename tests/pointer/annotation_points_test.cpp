@@ -5,18 +5,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "point_checks.h"
 #include "tessaro/core/entity.h"
+#include "tessaro/geom/angle.h"
 #include "tessaro/pointer/grips.h"
 #include "tessaro/pointer/snap.h"
 
 namespace tessaro::pointer {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-bool near(Point2 a, Point2 b, double tol = 1e-9) {
-  return std::hypot(a.x - b.x, a.y - b.y) < tol;
-}
+using geom::kPi;
 
 // Order-free comparison: every wanted point found once.
 void expectSamePoints(std::vector<Point2> got, const std::vector<Point2>& want) {
