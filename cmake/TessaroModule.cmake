@@ -51,6 +51,11 @@ function(tessaro_batch_sources target sources_var)
     list(APPEND batches ${dir}/batch_${n}.cpp)
     math(EXPR first "${first} + ${TESSARO_UNITY_BATCH_SIZE}")
   endwhile()
+  # GCC takes an included .cpp for a header and warns about its coroutine frames and classes
+  # that hold types of the file's anonymous namespace; compiled on its own the file is fine.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   set(${sources_var} ${sources} ${batches} PARENT_SCOPE)
 endfunction()
 
