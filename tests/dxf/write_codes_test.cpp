@@ -400,5 +400,31 @@ TEST(DxfWriterStructure, KeptHandlesOnlyWhenFree) {
   }
 }
 
+// A preserved object keeps its pointers as they were read: no new object takes a handle one
+// of them names, while a kept record it points to keeps its handle.
+TEST(DxfWriterStructure, PointersOfPreservedObjectsNameNothingNew) {
+  Raw raw;
+  raw.dxfType = "MLINE";
+  raw.pairs = RawPairs{{100, "AcDbEntity"}, {8, "0"},   {100, "AcDbMline"},
+                       {340, "1"},          {340, "2"}, {350, "1A"}};
+  DrawingData d = drawingOf({Entity(std::move(raw))});
+  Layer kept = newLayer("MUROS");
+  kept.handle = Handle("1A");
+  d.layers.push_back(std::make_shared<const Layer>(std::move(kept)));
+  const std::string text = writeDxf(d);
+  std::map<std::string, std::string> owner;  // handle → type
+  for (const Object& o : write_pairs::parseObjects(text))
+    if (o.has(5) && o.type != "SECTION") owner[o.first(5)] = o.type;
+  EXPECT_FALSE(owner.count("1")) << owner["1"];
+  EXPECT_FALSE(owner.count("2")) << owner["2"];
+  EXPECT_EQ(owner["1A"], "LAYER");
+  std::set<std::string> handles;
+  for (const Object& o : write_pairs::parseObjects(text)) {
+    if (o.has(5) && o.type != "SORTENTSTABLE" && o.type != "SECTION") {
+      EXPECT_TRUE(handles.insert(o.first(5)).second) << o.type << " " << o.first(5);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -23,6 +23,10 @@ void HandleAllocator::take(const Handle& h) {
   if (auto n = numberOf(h)) taken_.push_back(*n);
 }
 
+void HandleAllocator::reserve(const Handle& h) {
+  if (auto n = numberOf(h)) reserved_.push_back(*n);
+}
+
 bool HandleAllocator::isTaken(std::uint64_t n) const {
   return std::binary_search(taken_.begin(), taken_.end(), n) || claimed_.count(n) > 0;
 }
@@ -40,6 +44,8 @@ std::string HandleAllocator::claim(const std::optional<Handle>& kept) {
 
 void HandleAllocator::seal() {
   taken_.insert(taken_.end(), claimed_.begin(), claimed_.end());
+  taken_.insert(taken_.end(), reserved_.begin(), reserved_.end());
+  reserved_.clear();
   std::sort(taken_.begin(), taken_.end());
   taken_.erase(std::unique(taken_.begin(), taken_.end()), taken_.end());
   claimed_.clear();

@@ -20,11 +20,14 @@ namespace tessaro::dxfwrite {
 // object finds, in the same order, the same lowest free handle it found the first time: the
 // second file has the same bytes as the first.
 //
-// Use: take() every entity handle, claim() the kept handles in the plan's order, seal(),
-// then next() and run() in the plan's order.
+// Use: take() every entity handle, reserve() the pointers of preserved objects, claim() the
+// kept handles in the plan's order, seal(), then next() and run() in the plan's order.
 class HandleAllocator {
  public:
   void take(const Handle& h);
+  // A handle nothing new may take, though a kept record may still claim it (a preserved
+  // object's pointer to that record).
+  void reserve(const Handle& h);
   // The kept handle as text, or "" when it is not an ordinary handle or is taken already.
   std::string claim(const std::optional<Handle>& kept);
   void seal();
@@ -40,6 +43,7 @@ class HandleAllocator {
 
   std::vector<std::uint64_t> taken_;  // sorted once sealed
   std::unordered_set<std::uint64_t> claimed_;
+  std::vector<std::uint64_t> reserved_;
   bool entitiesSorted_ = false;
   size_t index_ = 0;          // first taken handle not below the cursor
   std::uint64_t cursor_ = 1;  // handle 0 means "none" in DXF

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "decode/util.h"
 #include "encode/pieces.h"
 #include "tessaro/core/text_case.h"
 #include "write/handle_allocator.h"
@@ -13,12 +14,42 @@ bool isContinuous(const Linetype& l) {
   return sameName(l.name, "Continuous");
 }
 
+bool isPointerCode(int code) {
+  return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 ||
+         code == 481 || code == 1005;
+}
+
+// A preserved object is written with its pairs as they were read, pointers included: no new
+// object may take a handle one of them names, or the pointer would name the wrong object.
+void reservePointers(HandleAllocator& h, const Entity& e) {
+  const Raw* r = e.as<Raw>();
+  if (!r) return;
+  // The owner (330) and the pointer groups (102) are the writer's own, not written again.
+  auto scan = [&h](const RawPairs& ps) {
+    bool inGroup = false;
+    for (const RawPair& p : ps) {
+      if (p.code == 102)
+        inGroup = !p.value.empty() && p.value[0] == '{';
+      else if (!inGroup && p.code != 330 && isPointerCode(p.code))
+        h.reserve(dxfdecode::readHandle(p.value));
+    }
+  };
+  scan(r->pairs.get());
+  if (r->children)
+    for (const RawPairs& c : r->children->get()) scan(c);
+}
+
 }  // namespace
 
 void allocateHandles(Plan& plan) {
   const Source& src = plan.src;
   HandleAllocator h;
   for (const EntityPtr& e : src.entities) h.take(e->handle);
+  if (plan.survey.has(EntityType::Raw))
+    for (const EntityPtr& e : src.entities) reservePointers(h, *e);
+  for (const BlockPlan& b : plan.blocks)
+    for (const BlockItem& it : b.items)
+      if (it.entity) reservePointers(h, *it.entity);
 
   // Records read from a file keep their handles. They are claimed in the order of the
   // tables, so that of two records with the same handle the first keeps it.
