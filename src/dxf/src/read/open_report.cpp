@@ -45,7 +45,8 @@ void repairOpened(Drawing& doc) {
 
 }  // namespace
 
-std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path) {
+std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path,
+                                     std::optional<nlohmann::json>* modelViewports) {
   const std::string name = std::filesystem::path(path).filename().string();
   const auto start = std::chrono::steady_clock::now();
   std::string bytes;
@@ -71,6 +72,7 @@ std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
+  if (modelViewports) *modelViewports = r.modelViewports;
   std::vector<std::string> lines;
   lines.push_back(t("Abierto {name} ({version}): {n} objetos en {ms} ms.",
                     {{"name", name},

@@ -68,8 +68,10 @@ DxfReadResult readDxfBytes(std::string_view bytes);
 // Opens a DXF file into the drawing (read, then load) and returns the lines to log:
 // "Abierto {name} ({version}): {n} objetos en {ms} ms." and "Aviso: {warning}" per warning,
 // or the single line "No se pudo abrir {name}: {message}" (the drawing is then untouched).
-// {version} is the file's $ACADVER, "DXF" when it has none.
-std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path);
+// {version} is the file's $ACADVER, "DXF" when it has none. `modelViewports`, when given,
+// receives the file's tiled model viewports (DxfReadResult::modelViewports) for the view.
+std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path,
+                                     std::optional<nlohmann::json>* modelViewports = nullptr);
 
 // "{total} objetos todavía no compatibles ({list}) ..." lists: "{TYPE} ×{count}" joined by
 // ", ", largest count first, then by type name.
