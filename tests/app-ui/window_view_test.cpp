@@ -4,9 +4,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fixture_drawings.h"
+#include "scripted_dialogs.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/app/ui/view_bridge.h"
@@ -97,6 +99,31 @@ TEST_F(ShownWindowTest, ADoubleClickOnTheSheetWorksThroughAViewportWhoseNewViewI
   EXPECT_TRUE(window->modified());
   ASSERT_EQ(window->drawing().undo(), "vista de la ventana");
   EXPECT_EQ(window->drawing().entity(target->handle)->get<Viewport>(), target->get<Viewport>());
+}
+
+TEST_F(ShownWindowTest, TiledModelViewsAreSavedWithTheDrawingAndComeBackOnOpening) {
+  window->resize(1000, 700);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(window->openPath(kFlange));
+  QCoreApplication::processEvents();
+  window->view().setTiles({{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}, 1);
+  ASSERT_EQ(window->view().tileViews().size(), 2u);
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/tiles.dxf";
+  auto dialogs = std::make_unique<ScriptedDialogs>();
+  dialogs->saveAnswer = path;
+  window->setDialogs(std::move(dialogs));
+  ASSERT_TRUE(window->save(true));
+
+  window->newDrawing();
+  EXPECT_LT(window->view().tileViews().size(), 2u) << "one view again";
+  ASSERT_TRUE(window->openPath(path));
+  QCoreApplication::processEvents();
+  const auto tiles = window->view().tileViews();
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(window->view().activeTile(), 0u);  // the saved active tile comes first
+  EXPECT_NEAR(tiles[0].x, 0.5, 1e-9);
 }
 
 }  // namespace

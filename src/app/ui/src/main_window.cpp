@@ -21,6 +21,7 @@
 #include "tessaro/dxf/reader.h"
 #include "tessaro/engine/numbers.h"
 #include "tessaro/upkeep/associativity.h"
+#include "tessaro/view2d/tiles.h"
 
 namespace tessaro::ui {
 
@@ -191,11 +192,16 @@ bool MainWindow::openPath(const std::string& path) {
     if (e.reason == DocReason::Load) loaded = true;
   });
   loading_ = true;
-  const std::vector<std::string> report = openDxfFile(doc_, path);
+  std::optional<nlohmann::json> tiles;
+  const std::vector<std::string> report = openDxfFile(doc_, path, &tiles);
   loading_ = false;
   watch();
   for (const auto& line : report) engine_->log(line);
-  if (loaded) drawingLoaded(path, QFileInfo(qs(path)).fileName().toStdString());
+  if (loaded) {
+    drawingLoaded(path, QFileInfo(qs(path)).fileName().toStdString());
+    // The file's tiled model views, as they were saved.
+    if (tiles) view_->applyDxfViewports(view2d::tileRecordsFromJson(*tiles));
+  }
   return loaded;
 }
 

@@ -10,6 +10,7 @@
 #include "tessaro/core/units.h"
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_context.h"
+#include "tessaro/view2d/tiles.h"
 
 namespace tessaro::ui {
 
@@ -76,6 +77,14 @@ std::vector<CommandDef> MainWindow::fileCommands() {
   };
 }
 
+DxfWriteOptions MainWindow::writeOptions(std::vector<std::string>* warnings) const {
+  DxfWriteOptions options{.warnings = warnings};
+  // The tiled model views go with the drawing.
+  for (const view2d::TileRecord& r : view_->dxfViewports())
+    options.modelViewports.push_back({r.x1, r.y1, r.x2, r.y2, r.cx, r.cy, r.height, r.aspect});
+  return options;
+}
+
 bool MainWindow::settleUnsaved(const std::string& question, const std::string& discard) {
   if (!doc_.modified()) return true;
   switch (dialogs_->askUnsaved(this, question, discard)) {
@@ -128,7 +137,7 @@ bool MainWindow::writeTo(const std::string& target) {
   const bool backup = settings_.current()->backup && makeBackupCopy(path);
   std::vector<std::string> warnings;
   try {
-    saveDxfFile(path, doc_, DxfVersion::R2000, {.warnings = &warnings});
+    saveDxfFile(path, doc_, DxfVersion::R2000, writeOptions(&warnings));
   } catch (const std::exception& e) {
     const std::string line = t("No se pudo guardar: {message}", {{"message", e.what()}});
     engine_->log(line);

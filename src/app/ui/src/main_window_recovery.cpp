@@ -98,7 +98,8 @@ void MainWindow::autosave(bool force) {
     copy.name = fileName_;
     copy.path = filePath_;
     copy.time = epochMs();
-    copy.bytes = encodeDxfText(writeDxf(doc_));
+    std::vector<std::string> warnings;  // a copy is not the place to report them
+    copy.bytes = encodeDxfText(writeDxf(doc_, DxfVersion::R2000, writeOptions(&warnings)));
     recovery_->put(copy);
     changedSinceSnapshot_ = false;
     lastCopy_ = clock_.now();

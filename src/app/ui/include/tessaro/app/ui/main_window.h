@@ -26,6 +26,7 @@
 #include "tessaro/app/ui/recovery_store.h"
 #include "tessaro/app/ui/window_dialogs.h"
 #include "tessaro/core/drawing.h"
+#include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/pointer/qt/view_pointer.h"
 #include "tessaro/view2d/view2d_widget.h"
@@ -111,6 +112,8 @@ class MainWindow : public QMainWindow {
   void startEngine();
   std::vector<CommandDef> fileCommands();
   bool writeTo(const std::string& path);
+  // How the drawing is written: its tiled model views with it, warnings into `warnings`.
+  DxfWriteOptions writeOptions(std::vector<std::string>* warnings) const;
   bool openRecovery(const std::string& id);
   // After a drawing was loaded: its file, the title, the view, a fresh recovery snapshot.
   void drawingLoaded(std::optional<std::string> path, std::string name);
