@@ -1,4 +1,5 @@
-// Scene build time, frame time and scene memory per entity of a 200,000-entity plan.
+// Scene build time, frame time and scene memory per entity of a 200,000-entity plan, in
+// the model and in a layout with two viewports.
 // Run by hand in a release build, under a display (xvfb-run -a for Mesa's software GL):
 //   bench_view2d_scene [entity count]
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <numeric>
 
 #include "tessaro/view2d/view_frame.h"
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
   const long before = residentBytes();
   const auto t0 = Clock::now();
   view2d::ViewFrame frame(doc, view2d::DisplayContext{});
+  frame.uploadScene();
   context.functions()->glFinish();
   const auto t1 = Clock::now();
   const long after = residentBytes();
@@ -120,13 +123,32 @@ int main(int argc, char** argv) {
   frame.navigator().zoomBy(20);
   timeFrames("zoomed in 20x:", 40);
 
-  // One added line: the incremental path.
+  // One added line: the incremental path (packing; the upload is part of the next frame).
   const auto e0 = Clock::now();
   doc.transact("Línea", [](Transaction& tx) {
     tx.add(Line{{440005, 4474005}, {440006, 4474006}});
   });
   std::printf("adding one line: %.2f ms (chunks re-packed: %zu)\n", ms(Clock::now() - e0),
               frame.scene().lastFlushed().size());
+
+  // A layout with the whole plan at 1:500 and a detail at 1:50 (metre drawing units).
+  doc.transact("x", [](Transaction& tx) {
+    tx.setHeader([](Header& h) {
+      h.insunits = 6;
+      h.layouts = nlohmann::json::array({{{"name", "Planta"}, {"w", 841}, {"h", 594}}});
+    });
+  });
+  doc.setEditSpace("Planta");
+  doc.transact("x", [](Transaction& tx) {
+    tx.add(Viewport{{300, 300}, 500, 500, {440600, 4474600}, 2, {}});
+    tx.add(Viewport{{680, 300}, 250, 500, {440030, 4474030}, 20, {}});
+  });
+  doc.setEditSpace(std::nullopt);
+  const auto s0 = Clock::now();
+  frame.setSpace(std::string("Planta"));
+  std::printf("switching to the layout (recolouring for the sheet): %.1f ms\n",
+              ms(Clock::now() - s0));
+  timeFrames("layout, 2 viewports:", 20);
   context.doneCurrent();
   return 0;
 }

@@ -183,6 +183,22 @@ TEST(Scene, AnnotativeEntitiesAtAnotherScaleAreRenderedAgainAndDroppedOnChange) 
   EXPECT_EQ(scene.annotativeAt(20).group, -1);
 }
 
+TEST(Scene, ModelEntitiesAreColouredForTheSheetWhileALayoutIsShown) {
+  Drawing doc;
+  RecordingStore store;
+  Scene scene(doc, store);  // dark canvas
+  const Handle h = doc.transact("x", [](Transaction& tx) {
+    return tx.add(Line{{0, 0}, {1, 1}}, {.color = Color::aci(7)})->handle;
+  });
+  EXPECT_EQ(scene.rendered(h)->rgba, (Rgba{255, 255, 255, 255}));
+  scene.setPaperShown(true);
+  EXPECT_EQ(scene.rendered(h)->rgba, (Rgba{0, 0, 0, 255}));  // black on the white sheet
+  ASSERT_TRUE(scene.chunkOf(h));
+  EXPECT_EQ(store.find(group::kCells, *scene.chunkOf(h))->data[0].r, 0);  // re-packed
+  scene.setPaperShown(false);
+  EXPECT_EQ(scene.rendered(h)->rgba, (Rgba{255, 255, 255, 255}));
+}
+
 TEST(Scene, AGrowingDrawingIsRebuiltWithAFreshGrid) {
   Drawing doc;
   RecordingStore store;

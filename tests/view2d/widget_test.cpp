@@ -192,6 +192,8 @@ TEST(View2DWidget, CameraChangesInAnActiveViewportAreHandedOnOnceTheyStop) {
   ASSERT_TRUE(view.setActiveViewport(d.vp));
   const QPointF centre = view.toScreen({5000, 2500});
   EXPECT_NEAR(centre.x(), 300, 1);  // the viewport's view sits at its centre
+  const Point2 sheet = *view.toSheet(centre);
+  EXPECT_NEAR(sheet.x, 210, 1e-6);  // the sheet point under it is the viewport's centre
 
   view.zoomBy(2, centre);
   view.zoomBy(2, centre);
@@ -214,6 +216,7 @@ TEST(View2DWidget, CameraChangesInAnActiveViewportAreHandedOnOnceTheyStop) {
 
   view.setSpace(std::nullopt);
   EXPECT_EQ(spaceSignals, 2);
+  EXPECT_FALSE(view.toSheet(centre));
   view.setDrawing(nullptr);
 }
 

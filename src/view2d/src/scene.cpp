@@ -65,7 +65,7 @@ void Scene::rebuildAll() {
   dirty_.clear();
   textIndex_.clear();
   textHeights_.clear();
-  maxTextHeight_ = 0;
+  heights_.clear();
   paperTexts_.clear();
   for (int g : {group::kCells, group::kHatchBehind, group::kHatchFront, group::kAnnotative})
     store_.clearChunks(g);
@@ -98,14 +98,19 @@ void Scene::markAllDirty() {
 }
 
 void Scene::restyleAll() {
+  // Every entity is rendered and placed again; the spatial index and the grid stay. The
+  // chunks of the old placement are flushed too, so those left empty are deleted.
   dropAnnotativeAtScale();
   markAllDirty();
-  std::vector<Handle> handles;
-  handles.reserve(cache_.size());
-  doc_.forEachEntity([&](const EntityPtr& e) { handles.push_back(e->handle); });
-  for (const Handle& h : handles) unplace(h);
-  for (const Handle& h : handles)
-    if (EntityPtr e = doc_.entity(h)) place(*e);
+  cache_.clear();
+  images_.clear();
+  chunkOf_.clear();
+  members_.clear();
+  textIndex_.clear();
+  textHeights_.clear();
+  heights_.clear();
+  paperTexts_.clear();
+  doc_.forEachEntity([&](const EntityPtr& e) { place(*e); });
   highlightDirty_ = true;
   flush();
   if (onChanged_) onChanged_();
@@ -126,7 +131,8 @@ void Scene::setLineweightDisplay(bool on) {
 void Scene::setPaperShown(bool on) {
   if (paperShown_ == on) return;
   paperShown_ = on;
-  restyleAll();
+  // On a white canvas the sheet's colours are the canvas's own.
+  if (style_.background != kLightCanvas) restyleAll();
 }
 
 void Scene::setDefinition(std::map<Handle, std::string> states) {
@@ -184,7 +190,7 @@ void Scene::place(const Entity& e) {
     if (hasTexts) {
       textIndex_.insert(h, b);
       textHeights_[h] = textHeight;
-      maxTextHeight_ = std::max(maxTextHeight_, textHeight);
+      heights_.insert(textHeight);
     }
     if (b.empty()) return;
     if (e.anno())
@@ -204,12 +210,8 @@ void Scene::unplace(const Handle& h) {
   images_.erase(h);
   textIndex_.remove(h);
   if (auto it = textHeights_.find(h); it != textHeights_.end()) {
-    const bool wasMax = it->second >= maxTextHeight_;
+    heights_.erase(heights_.find(it->second));
     textHeights_.erase(it);
-    if (wasMax) {
-      maxTextHeight_ = 0;
-      for (const auto& [k, v] : textHeights_) maxTextHeight_ = std::max(maxTextHeight_, v);
-    }
   }
   for (auto& [layout, set] : paperTexts_) set.erase(h);
   if (auto it = chunkOf_.find(h); it != chunkOf_.end()) {

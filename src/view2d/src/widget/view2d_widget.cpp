@@ -98,6 +98,12 @@ bool View2DWidget::setActiveViewport(std::optional<Handle> handle) {
   return true;
 }
 
+std::optional<Point2> View2DWidget::toSheet(QPointF css) const {
+  if (!space()) return std::nullopt;
+  const double pr = nav().pixelRatio();
+  return view().sheetCamera(drawing()).screenToWorld(css.x() * pr, css.y() * pr);
+}
+
 void View2DWidget::commitViewportView() {
   commitTimer_.stop();
   if (!doc_ || !onViewportView_ || !activeViewport()) return;

@@ -215,7 +215,7 @@ bool sameScale(double a, double b) {
 
 void ViewFrame::drawModel(Pass& pass, const render::Camera& cam, bool highlight,
                           const AnnotativeAtScale* anno) {
-  pending_.applyTo(*renderer_);  // chunks built during the frame (rescaled annotations)
+  uploadScene();  // chunks built during the frame (rescaled annotations)
   drawImages(cam, std::nullopt);
   const auto draw = [&](int g) {
     pass.add(renderer_->drawChunks(cam, render::DrawMode::Quads, pass.pr, g));
@@ -242,11 +242,15 @@ void ViewFrame::addXLines(OverlayBuilder& overlay, const render::Camera& cam) co
   }
 }
 
+void ViewFrame::uploadScene() {
+  pending_.applyTo(*renderer_);
+}
+
 TextLayer ViewFrame::renderGl(render::DrawStats* stats) {
   Pass pass;
   pass.pr = navigator().pixelRatio();
   scene_->flushHighlight();
-  pending_.applyTo(*renderer_);
+  uploadScene();
   view_.dropStaleViewport(doc_);
   view_.updateFitArea(doc_);
   TextLayer layer = view_.space()   ? renderLayout(pass)

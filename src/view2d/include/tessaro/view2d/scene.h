@@ -108,7 +108,7 @@ class Scene {
   std::vector<Handle> xlines() const;
   // Model-space entities with texts whose bounds meet the box, and their largest height.
   std::vector<Handle> textsIn(const Bounds& box) const;
-  double maxTextHeight() const { return maxTextHeight_; }
+  double maxTextHeight() const { return heights_.empty() ? 0 : *heights_.rbegin(); }
   // Paper-space entities with texts of a layout.
   std::vector<Handle> paperTexts(const std::string& layout) const;
   // The renderer group of a layout's paper-space chunk (none before its first entity).
@@ -155,7 +155,7 @@ class Scene {
   std::unordered_set<Handle> images_;
   SpatialIndex textIndex_;
   std::unordered_map<Handle, double> textHeights_;
-  double maxTextHeight_ = 0;
+  std::multiset<double> heights_;                       // of textHeights_, for the largest
   std::map<std::string, std::set<Handle>> paperTexts_;  // by upper-cased layout name
   std::map<std::string, int> paperGroups_;              // by upper-cased layout name
   bool paperShown_ = false;

@@ -98,6 +98,9 @@ class View2DWidget : public QOpenGLWidget {
   // Returns false for anything but a visible VIEWPORT of the shown layout.
   bool setActiveViewport(std::optional<Handle> handle);
   const std::optional<Handle>& activeViewport() const { return view().activeViewport(); }
+  // The sheet point under a widget point while a layout is shown (through the sheet's
+  // camera, also while a viewport is active); none in the model.
+  std::optional<Point2> toSheet(QPointF css) const;
   using ViewportViewHook = std::function<void(const Handle& viewport, Point2 view, double scale)>;
   void setOnViewportView(ViewportViewHook hook) { onViewportView_ = std::move(hook); }
   static constexpr int kViewportCommitMs = 500;

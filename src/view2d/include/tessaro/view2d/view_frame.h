@@ -64,6 +64,9 @@ class ViewFrame {
   // Zooms to extents in the fit area (the 420 × 297 box when there is nothing).
   void zoomExtents();
 
+  // Hands the scene's queued chunks to the renderer (every frame starts with it).
+  void uploadScene();
+
   // The GL part of a frame into the bound framebuffer; the texts to paint next.
   TextLayer renderGl(render::DrawStats* stats = nullptr);
   // The text layer, on a painter in device pixels.
