@@ -5,6 +5,7 @@
 
 #include "encode/parallel_runs.h"
 #include "tessaro/geom/entity_bounds.h"
+#include "write/insert_boxes.h"
 #include "write/plan.h"
 
 namespace tessaro::dxfwrite {
@@ -14,6 +15,7 @@ namespace {
 // Entities per run: their boxes cost from a few nanoseconds (lines) to a text layout (texts,
 // inserts).
 constexpr size_t kRunSize = 2048;
+constexpr size_t kInsertRunSize = 512;
 
 bool finite(const Bounds& b) {
   return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
@@ -30,6 +32,7 @@ void addBounds(Bounds& ext, const Bounds& b) {
 // and whether they never go down.
 struct RunSurvey {
   EntitySurvey found;
+  std::vector<size_t> inserts;  // boxed after every other entity
   bool anyModelHandle = false;
   unsigned long long firstModelHandle = 0, lastModelHandle = 0;
 };
@@ -60,8 +63,11 @@ RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to,
     s.types |= std::uint64_t(1) << static_cast<unsigned>(type);
     if (namesStylesOrBlocks(type)) s.styled.push_back(i);
     if (handles) s.poolHandles += dxfenc::poolHandlesOf(e);
+    if (type == EntityType::Insert)
+      run.inserts.push_back(i);
+    else if (type != EntityType::SectionPlane)
+      addBounds(s.extents, geom::entityBounds(e));
     if (type == EntityType::SectionPlane) continue;
-    addBounds(s.extents, geom::entityBounds(e));
     if (e.layout()) {
       s.paperSpace = true;
       continue;
@@ -87,11 +93,13 @@ EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned thread
   });
   // Minima, maxima, sums and flags: the result does not depend on how the work was split.
   EntitySurvey all;
+  std::vector<size_t> inserts;
   bool anyModelHandle = false;
   unsigned long long lastModelHandle = 0;
   for (const RunSurvey& run : parts) {
     const EntitySurvey& s = run.found;
     addBounds(all.extents, s.extents);
+    inserts.insert(inserts.end(), run.inserts.begin(), run.inserts.end());
     all.types |= s.types;
     all.paperSpace = all.paperSpace || s.paperSpace;
     all.poolHandles += s.poolHandles;
@@ -104,6 +112,24 @@ EntitySurvey surveyEntities(std::span<const EntityPtr> entities, unsigned thread
       lastModelHandle = run.lastModelHandle;
     }
   }
+  // Inserts expand their block to find their box; those that surely lie inside what is
+  // known already add nothing and are not expanded.
+  const Bounds known = all.extents;
+  const size_t insertRuns = (inserts.size() + kInsertRunSize - 1) / kInsertRunSize;
+  std::vector<Bounds> insertParts(insertRuns);
+  dxfenc::forEachRun(insertRuns, threads, [&](size_t r) {
+    InsertBoxes boxes;
+    Bounds seen = known;
+    for (size_t k = r * kInsertRunSize; k < std::min(inserts.size(), (r + 1) * kInsertRunSize);
+         ++k) {
+      const Entity& e = *entities[inserts[k]];
+      if (boxes.inside(e, seen)) continue;
+      const Bounds b = geom::entityBounds(e);
+      addBounds(insertParts[r], b);
+      addBounds(seen, b);
+    }
+  });
+  for (const Bounds& b : insertParts) addBounds(all.extents, b);
   if (all.extents.empty()) all.extents = Bounds{0, 0, 420, 297};
   return all;
 }
