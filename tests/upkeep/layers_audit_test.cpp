@@ -106,5 +106,19 @@ TEST(Audit, ReportsAndRepairs) {
   EXPECT_EQ(auditDrawing(doc, false).count, 7);
 }
 
+// An insert of an anonymous block (another program's dynamic block, "*U2") carries its block:
+// the table never holds one, so it is not a missing block, and repairing does not fail on it.
+TEST(Audit, AnonymousBlocksAreNotMissing) {
+  Drawing doc;
+  Block anon;
+  anon.name = "*U2";
+  anon.entities.push_back(std::make_shared<const Entity>(Line{{0, 0}, {1, 0}}));
+  Insert ins;
+  ins.block = std::make_shared<const Block>(std::move(anon));
+  doc.transact("x", [&](Transaction& tx) { tx.add(ins); });
+  EXPECT_EQ(auditDrawing(doc, false).count, 0);
+  EXPECT_NO_THROW(auditDrawing(doc, true));
+}
+
 }  // namespace
 }  // namespace tessaro

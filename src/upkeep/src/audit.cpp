@@ -218,7 +218,9 @@ AuditReport auditDrawing(Drawing& doc, bool repair) {
   };
   auto noteInsert = [&](const EntityPtr& e) {
     const Insert* i = e->as<Insert>();
-    if (!i || !i->block) return;
+    // Anonymous blocks ("*U1", dimension and table blocks) live on their inserts only: the
+    // table never holds them, and cannot (a name with "*" is refused).
+    if (!i || !i->block || i->block->name.starts_with('*')) return;
     const std::string key = upperName(i->block->name);
     if (!doc.block(i->block->name) && !missingBlocks.count(key)) {
       missingBlocks[key] = e;
