@@ -48,5 +48,32 @@ TEST(OpenDxfFile, RepairsWhatTheAuditFindsWithoutAnUndoStep) {
   EXPECT_FALSE(doc.modified());
 }
 
+// Inserts of anonymous blocks (dynamic blocks of other programs) are nothing to repair.
+TEST(OpenDxfFile, AnonymousBlocksAreNotMissing) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tessaro-open-u-" + std::to_string(::getpid()) + ".dxf");
+  std::ofstream(path, std::ios::binary)
+      << file({{0, "INSERT"}, {5, "100"}, {2, "*U7"}, {10, "0"}, {20, "0"}}, {{0, "BLOCK"},
+                                                                              {2, "*U7"},
+                                                                              {70, "1"},
+                                                                              {10, "0"},
+                                                                              {20, "0"},
+                                                                              {0, "LINE"},
+                                                                              {8, "0"},
+                                                                              {10, "0"},
+                                                                              {20, "0"},
+                                                                              {11, "1"},
+                                                                              {21, "0"},
+                                                                              {0, "ENDBLK"}});
+  Drawing doc;
+  const std::vector<std::string> report = openDxfFile(doc, path.string());
+  std::filesystem::remove(path);
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0].rfind("Abierto ", 0), 0u) << report[0];
+  ASSERT_TRUE(doc.entity(Handle("100")));
+  EXPECT_EQ(doc.entity(Handle("100"))->get<Insert>().block->name, "*U7");
+  EXPECT_TRUE(doc.blocks().empty());
+}
+
 }  // namespace
 }  // namespace tessaro

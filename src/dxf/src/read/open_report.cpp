@@ -35,11 +35,16 @@ DrawingData contentsOf(const Drawing& doc) {
 // An opened drawing is consistent: what the audit repairs (broken records, missing layers,
 // blocks and current styles) is repaired before anyone sees the drawing. The repair runs on a
 // scratch drawing, so the opened one starts with an empty undo history and unmodified.
+// A repair that fails leaves the drawing as it was read: the file did open.
 void repairOpened(Drawing& doc) {
   if (auditDrawing(doc, false).count == 0) return;
   Drawing scratch;
   scratch.load(contentsOf(doc));
-  auditDrawing(scratch, true);
+  try {
+    auditDrawing(scratch, true);
+  } catch (const std::exception&) {
+    return;
+  }
   doc.load(contentsOf(scratch));
 }
 
