@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <regex>
+#include <cstdio>
 
 #include "fixture_drawings.h"
 #include "scripted_dialogs.h"
@@ -63,9 +63,13 @@ TEST(RecoveryAge, ReadsAsMinutesHoursOrTheDate) {
       {60 * kMinute, "hace 1 h"}, {48 * 60 * kMinute - 1, "hace 47 h"},
   };
   for (const auto& c : cases) EXPECT_EQ(recoveryAge(kNow - c.ago, kNow), c.text) << c.ago;
-  EXPECT_TRUE(std::regex_match(recoveryAge(kNow - 48 * 60 * kMinute, kNow),
-                               std::regex(R"(\d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d)")))
-      << recoveryAge(kNow - 48 * 60 * kMinute, kNow);
+  // Older: the date and time, "19/12/2026, 7:05:00".
+  const std::string date = recoveryAge(kNow - 48 * 60 * kMinute, kNow);
+  int d = 0, m = 0, y = 0, h = 0, min = 0, sec = 0, end = 0;
+  EXPECT_EQ(std::sscanf(date.c_str(), "%d/%d/%d, %d:%d:%d%n", &d, &m, &y, &h, &min, &sec, &end), 6)
+      << date;
+  EXPECT_EQ(end, static_cast<int>(date.size())) << date;
+  EXPECT_TRUE(d >= 1 && d <= 31 && m >= 1 && m <= 12 && y >= 2026 && y <= 2027) << date;
 }
 
 class WindowRecoveryTest : public ::testing::Test {
