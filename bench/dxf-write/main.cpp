@@ -1,11 +1,12 @@
 // Writes a drawing of 200,000 mixed entities as DXF release 2000 and prints the speed, then
 // times ezdxf reading and saving the same file.
 //
-//   bench_dxf_write [OUT.dxf] [COUNT] [--no-ezdxf]   (default /tmp/tessaro-bench-200k.dxf, 200000)
+//   bench_dxf_write [OUT.dxf] [COUNT] [--no-ezdxf] [--threads=N]
+//   (default /tmp/tessaro-bench-200k.dxf, 200000, the writer's default thread count)
 //
 // The writer is timed on one thread and on the default number (the machine's hardware
-// threads, at most 8); the load average is printed before and after, since the machine may be
-// shared.
+// threads, at most 8) or on N; the load average is printed before and after, since the
+// machine may be shared.
 //
 // The written file is left in place for the reader's benchmark.
 #include <time.h>
@@ -174,11 +175,14 @@ int main(int argc, char** argv) {
   std::string out = "/tmp/tessaro-bench-200k.dxf";
   int count = 200000;
   bool ezdxf = true;
+  unsigned requested = 0;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-ezdxf")
       ezdxf = false;
+    else if (arg.rfind("--threads=", 0) == 0)
+      requested = static_cast<unsigned>(std::atoi(arg.c_str() + 10));
     else if (positional++ == 0)
       out = arg;
     else
@@ -189,8 +193,8 @@ int main(int argc, char** argv) {
   std::printf("entities: %d\n", count);
   std::printf("load average before: %s\n", loadAverage().c_str());
   const Timing one = timeWriter(d, 1);
-  const unsigned threads = defaultDxfWriterThreads();
-  const Timing many = timeWriter(d, 0);
+  const unsigned threads = requested > 0 ? requested : defaultDxfWriterThreads();
+  const Timing many = timeWriter(d, threads);
   const double mb = many.bytes.size() / 1e6;
   std::printf("file: %s (%.1f MB)\n", out.c_str(), mb);
   for (const auto& [label, t] : {std::pair<std::string, const Timing&>{"1 thread", one},
