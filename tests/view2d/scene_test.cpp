@@ -128,8 +128,16 @@ TEST(Scene, HiddenLayersPaperSpaceAnnotativeAndHighlightGoToTheirOwnChunks) {
     plain = tx.add(Circle{{3, 3}, 1})->handle;
   });
   doc.setEditSpace("Presentación1");
-  doc.transact("x", [&](Transaction& tx) { paper = tx.add(Line{{0, 0}, {5, 5}})->handle; });
+  Handle shownVp;
+  doc.transact("x", [&](Transaction& tx) {
+    paper = tx.add(Line{{0, 0}, {5, 5}})->handle;
+    shownVp = tx.add(Viewport{{50, 50}, 40, 30, {0, 0}, 1, {}})->handle;
+    tx.add(Viewport{{50, 50}, 40, 30, {0, 0}, 1, {}}, {.layer = Name("APAGADA")});
+  });
   doc.setEditSpace(std::nullopt);
+  // The layout's visible viewports, whatever the case of its name.
+  ASSERT_EQ(scene.viewports("PRESENTACIÓN1").size(), 1u);
+  EXPECT_EQ(scene.viewports("presentación1")[0]->handle, shownVp);
   EXPECT_EQ(scene.rendered(off), nullptr);
   EXPECT_EQ(scene.chunkOf(paper), chunk_id::kPaperBase + group::kFirstPaper);
   EXPECT_EQ(scene.paperGroup("Presentación1"), group::kFirstPaper);

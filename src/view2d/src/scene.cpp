@@ -67,6 +67,7 @@ void Scene::rebuildAll() {
   textHeights_.clear();
   heights_.clear();
   paperTexts_.clear();
+  viewports_.clear();
   for (int g : {group::kCells, group::kHatchBehind, group::kHatchFront, group::kAnnotative})
     store_.clearChunks(g);
   for (const auto& [name, g] : paperGroups_) store_.clearChunks(g);
@@ -110,6 +111,7 @@ void Scene::restyleAll() {
   textHeights_.clear();
   heights_.clear();
   paperTexts_.clear();
+  viewports_.clear();
   doc_.forEachEntity([&](const EntityPtr& e) { place(*e); });
   highlightDirty_ = true;
   flush();
@@ -186,6 +188,8 @@ void Scene::place(const Entity& e) {
     const std::string key = *spaceKey(e);
     id = chunk_id::kPaperBase + paperGroupFor(key);
     if (hasTexts) paperTexts_[key].insert(h);
+    if (const Viewport* vp = e.as<Viewport>(); vp && vp->w > 0 && vp->h > 0 && vp->scale > 0)
+      viewports_[key].insert(h);
   } else {
     if (hasTexts) {
       textIndex_.insert(h, b);
@@ -214,6 +218,7 @@ void Scene::unplace(const Handle& h) {
     textHeights_.erase(it);
   }
   for (auto& [layout, set] : paperTexts_) set.erase(h);
+  for (auto& [layout, set] : viewports_) set.erase(h);
   if (auto it = chunkOf_.find(h); it != chunkOf_.end()) {
     members_[it->second].erase(h);
     dirty_.insert(it->second);
@@ -393,6 +398,16 @@ std::vector<Handle> Scene::paperTexts(const std::string& layout) const {
   auto it = paperTexts_.find(upperName(layout));
   if (it == paperTexts_.end()) return {};
   return doc_.sortByDrawOrder(std::vector<Handle>(it->second.begin(), it->second.end()));
+}
+
+std::vector<EntityPtr> Scene::viewports(const std::string& layout) const {
+  std::vector<EntityPtr> out;
+  auto it = viewports_.find(upperName(layout));
+  if (it == viewports_.end()) return out;
+  for (const Handle& h :
+       doc_.sortByDrawOrder(std::vector<Handle>(it->second.begin(), it->second.end())))
+    if (EntityPtr e = doc_.entity(h)) out.push_back(std::move(e));
+  return out;
 }
 
 std::optional<int> Scene::paperGroup(const std::string& layout) const {

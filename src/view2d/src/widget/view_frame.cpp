@@ -334,7 +334,7 @@ TextLayer ViewFrame::renderLayout(Pass& pass) {
   const double annoScale = doc_.header().annotationScale();
   const bool annotative = scene_->hasAnnotative();
   EntityPtr activeVp;
-  for (const EntityPtr& e : layoutViewports(doc_, layout)) {
+  for (const EntityPtr& e : scene_->viewports(layout)) {
     const Viewport& vp = e->get<Viewport>();
     const bool active = view_.activeViewport() == e->handle;
     if (active) activeVp = e;

@@ -111,6 +111,9 @@ class Scene {
   double maxTextHeight() const { return heights_.empty() ? 0 : *heights_.rbegin(); }
   // Paper-space entities with texts of a layout.
   std::vector<Handle> paperTexts(const std::string& layout) const;
+  // The visible VIEWPORT entities of a layout in draw order (those with a positive size and
+  // scale).
+  std::vector<EntityPtr> viewports(const std::string& layout) const;
   // The renderer group of a layout's paper-space chunk (none before its first entity).
   std::optional<int> paperGroup(const std::string& layout) const;
 
@@ -157,6 +160,7 @@ class Scene {
   std::unordered_map<Handle, double> textHeights_;
   std::multiset<double> heights_;                       // of textHeights_, for the largest
   std::map<std::string, std::set<Handle>> paperTexts_;  // by upper-cased layout name
+  std::map<std::string, std::set<Handle>> viewports_;   // by upper-cased layout name
   std::map<std::string, int> paperGroups_;              // by upper-cased layout name
   bool paperShown_ = false;
   std::deque<AnnotativeAtScale> annoAtScale_;  // references stay valid as it grows
