@@ -218,5 +218,20 @@ TEST(ReadDrawing, RecordsKeepTheirHandlesAndFreshOnesGoAbove) {
   EXPECT_EQ(r.entities[1]->linetype.str(), "ByLayer");
 }
 
+// A dimension that names no style of the file takes the standard one, whose text style is
+// "Standard" spelt as the file's table has it: the same record a written style points to.
+TEST(ReadDrawing, StandardTextStyleAsTheFileSpellsIt) {
+  const DxfReadResult r = readDxf(dxftest::text(
+      {{0, "SECTION"},  {2, "TABLES"},    {0, "TABLE"},  {2, "STYLE"},  {0, "STYLE"},
+       {2, "STANDARD"}, {70, "0"},        {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"},
+       {2, "ENTITIES"}, {0, "DIMENSION"}, {5, "100"},    {70, "0"},     {13, "0"},
+       {23, "0"},       {14, "10"},       {24, "0"},     {10, "10"},    {20, "5"},
+       {0, "ENDSEC"},   {0, "EOF"}}));
+  ASSERT_EQ(r.entities.size(), 1u);
+  const Dimension& d = r.entities[0]->get<Dimension>();
+  ASSERT_TRUE(d.style);
+  EXPECT_EQ(d.style->dimtxsty, "STANDARD");
+}
+
 }  // namespace
 }  // namespace tessaro

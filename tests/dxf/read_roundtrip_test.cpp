@@ -140,6 +140,9 @@ constexpr const char* kOcs =
 constexpr const char* kWipeout = "wipeout frames go through image pixel units";
 constexpr const char* kStyle =
     "a dimension text style named in another case comes back spelt as the style table has it";
+constexpr const char* kDimStyle =
+    "dimensions that name no dimension style of the file take the standard one; read back, "
+    "they take the style record the save wrote for it, which carries that record's handle";
 constexpr const char* kRead =
     "the first reading normalises values that the file holds in another form; the second "
     "save writes the same bytes, but the records differ from the first reading";
@@ -150,17 +153,19 @@ struct Unstable {
   bool settles;  // the third save equals the second
 };
 const Unstable kUnstable[] = {
+    {"acadsharp/sample_AC1009_ascii.dxf", kDimStyle, false, true},
+    {"libredwg/example_r12.dxf", kDimStyle, false, true},
+    {"libredwg/r10_entities.dxf", kDimStyle, false, true},
+    {"libredwg/r2.6_entities.dxf", kDimStyle, false, true},
     {"acadsharp/sample_AC1015_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1018_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1024_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1032_ascii.dxf", kRead, false, true},
-    {"acadsharp/sample_AC1009_ascii.dxf", kDim, true, false},
     {"ezdxf/duplicate_handles.dxf", kDim, true, true},
     {"ezdxf/images.dxf", kRead, false, true},
     {"ezdxf/multi_insert_with_attribs.dxf", kAttrib, true, false},
     {"ezdxf/uncommon.dxf", kXline, true, true},
     {"gdal/additional-entities.dxf", kRead, false, true},
-    {"gdal/dimension.dxf", kStyle, true, true},
     {"gdal/leader-mleader.dxf", kRead, false, true},
     {"gdal/ocs2wcs2.dxf", kOcs, true, false},
     {"gdal/wipeout.dxf", kWipeout, true, true},
@@ -168,11 +173,8 @@ const Unstable kUnstable[] = {
     {"libredwg/2000_entities-2d.dxf", kAttrib, true, true},
     {"libredwg/example_2000.dxf", kDim, true, true},
     {"libredwg/example_2010.dxf", kDim, true, true},
-    {"libredwg/example_r12.dxf", kDim, true, true},
     {"libredwg/example_r13.dxf", kDim, true, false},
     {"libredwg/example_r14.dxf", kDim, true, false},
-    {"libredwg/r10_entities.dxf", kStyle, true, true},
-    {"libredwg/r2.6_entities.dxf", kStyle, true, true},
     {"mlightcad/sheet_0.dxf", kArc, true, true},
     {"netdxf/sample.dxf", kRead, false, true},
     {"qcad/EllipseArcCPPATest10_000.dxf", kRead, false, true},

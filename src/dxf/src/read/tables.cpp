@@ -214,6 +214,14 @@ Color dimColor(DxfPairs ps, int code) {
   return Color::aci(static_cast<int>(a));
 }
 
+// "Standard" as the file's style table spells it ("STANDARD" in many older files), so that a
+// dimension style naming it by default names the same record as one that points to it.
+std::string standardStyleName(const State& st) {
+  for (const TextStylePtr& s : st.r.textStyles)
+    if (upper(s->name) == "STANDARD") return s->name;
+  return "Standard";
+}
+
 DimStyle convertDimStyle(State& st, DxfPairs ps) {
   DimStyle d = *standardDimStyle();
   d.name = pairString(ps, 2);
@@ -237,7 +245,7 @@ DimStyle convertDimStyle(State& st, DxfPairs ps) {
   d.dimclrd = dimColor(ps, 176);
   d.dimclre = dimColor(ps, 177);
   d.dimclrt = dimColor(ps, 178);
-  d.dimtxsty = "Standard";
+  d.dimtxsty = standardStyleName(st);
   if (const DxfPairRef* s = findPair(ps, 340)) {
     auto it = st.styleNames.find(upperAscii(trimView(s->value)));
     if (it != st.styleNames.end()) d.dimtxsty = it->second;
@@ -303,6 +311,14 @@ void readTables(State& st) {
     auto ptr = std::make_shared<const DimStyle>(std::move(d));
     st.dimStyles[upper(ptr->name)] = ptr;
     st.r.dimStyles.push_back(ptr);
+  }
+  // Dimensions that name no style of the file take the standard one, with its text style
+  // spelt as the file has it.
+  if (const std::string name = standardStyleName(st);
+      name != "Standard" && !st.dimStyles.count("STANDARD")) {
+    DimStyle d = *standardDimStyle();
+    d.dimtxsty = name;
+    st.dimStyles["STANDARD"] = std::make_shared<const DimStyle>(std::move(d));
   }
 }
 
