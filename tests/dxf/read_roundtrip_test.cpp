@@ -129,17 +129,18 @@ void expectSameDrawing(const DxfReadResult& a, const DxfReadResult& b) {
 constexpr const char* kDim =
     "dimension blocks are drawn again from the dimension's points, and the definition point "
     "on the dimension line comes back a unit in the last place off";
-constexpr const char* kArc = "arc angles go through degrees and radians and come back rounded";
+constexpr const char* kArc =
+    "arc angles the file holds beyond 360 degrees are brought into range, and some of those "
+    "radians have no degree value that reads back to them";
 constexpr const char* kAttrib =
     "attribute positions are held in the block frame and moved back into the world on saving; "
     "the two transforms round";
 constexpr const char* kXline = "the direction of a ray or construction line is normalised";
-constexpr const char* kHatch = "hatch pattern angles and offsets come back rounded";
 constexpr const char* kOcs =
     "entities in a tilted plane are held in world terms and written in their plane";
 constexpr const char* kWipeout = "wipeout frames go through image pixel units";
-constexpr const char* kStyle =
-    "a dimension text style named in another case comes back spelt as the style table has it";
+constexpr const char* kSeveral =
+    "attribute positions, ray directions and wipeout frames round as said above";
 constexpr const char* kDimStyle =
     "dimensions that name no dimension style of the file take the standard one; read back, "
     "they take the style record the save wrote for it, which carries that record's handle";
@@ -171,10 +172,10 @@ const Unstable kUnstable[] = {
     {"gdal/wipeout.dxf", kWipeout, true, true},
     {"librecad/dim_sample.dxf", kDim, true, true},
     {"libredwg/2000_entities-2d.dxf", kAttrib, true, true},
-    {"libredwg/example_2000.dxf", kDim, true, true},
-    {"libredwg/example_2010.dxf", kDim, true, true},
-    {"libredwg/example_r13.dxf", kDim, true, false},
-    {"libredwg/example_r14.dxf", kDim, true, false},
+    {"libredwg/example_2000.dxf", kWipeout, true, true},
+    {"libredwg/example_2010.dxf", kWipeout, true, true},
+    {"libredwg/example_r13.dxf", kSeveral, true, false},
+    {"libredwg/example_r14.dxf", kSeveral, true, false},
     {"mlightcad/sheet_0.dxf", kArc, true, true},
     {"netdxf/sample.dxf", kRead, false, true},
     {"qcad/EllipseArcCPPATest10_000.dxf", kRead, false, true},
