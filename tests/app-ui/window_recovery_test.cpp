@@ -12,6 +12,7 @@
 #include "scripted_dialogs.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/app/ui/recovery_store.h"
+#include "tessaro/base/i18n.h"
 #include "tessaro/testing/qt_app.h"
 
 namespace tessaro::ui {
@@ -186,6 +187,29 @@ TEST_F(WindowRecoveryTest, WithoutAStoreTheWindowSaysOnceThatItKeepsNoCopies) {
   const auto& h = bare.engine().history();
   EXPECT_EQ(
       std::count(h.begin(), h.end(), "Este equipo no permite guardar copias de recuperación."), 1);
+}
+
+TEST_F(WindowRecoveryTest, TheRecoveryMessagesHaveTheirEnglishTexts) {
+  store.put({.id = "old1", .name = "uno.dxf", .time = 1000, .bytes = "x"});
+  store.put({.id = "old2", .name = "dos.dxf", .time = 2000, .bytes = "x"});
+  std::unique_ptr<MainWindow> window;
+  settings.update([](AppSettings& s) { s.language = "en"; });  // the window takes it up
+  const auto missing = missingInEnglish([&] {
+    window = start();                                       // the start-up notice
+    dialogs->recoveryAnswers = {{RecoveryChoice::Open, 0},  // not a DXF: cannot be opened
+                                {RecoveryChoice::Discard, 0}};
+    window->recoverDrawings();
+    window->recoverDrawings();
+    dialogs->recoveryAnswers = {{RecoveryChoice::DiscardAll}};
+    window->recoverDrawings();
+    window->recoverDrawings();  // none left
+    MainWindow bare(settings);
+    addLine(bare);
+    bare.autosave(true);
+  });
+  setLanguage("es");
+  EXPECT_TRUE(missing.empty()) << *missing.begin();
+  EXPECT_TRUE(historyHas(*window, "There are no unsaved drawings to recover."));
 }
 
 }  // namespace
