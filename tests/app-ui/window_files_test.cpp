@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +106,26 @@ TEST_F(WindowFilesTest, NewAndOpenAskFirstAndCancelKeepsTheDrawing) {
   window->open();  // not modified: no question
   EXPECT_EQ(dialogs->questions.size(), 3u);
   EXPECT_EQ(window->drawing().entityCount(), count);
+  EXPECT_EQ(window->filePath(), kFlange);
+}
+
+TEST_F(WindowFilesTest, ADxfDroppedOnTheWindowOpensAfterTheQuestion) {
+  addLine();
+  auto drop = [&](const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted()) QCoreApplication::sendEvent(window.get(), &dropped);
+    return enter.isAccepted();
+  };
+  EXPECT_FALSE(drop(QString::fromStdString((folder / "notas.txt").string())));
+  dialogs->answers = {UnsavedChoice::Cancel, UnsavedChoice::Discard};
+  ASSERT_TRUE(drop(QString::fromStdString(kFlange)));
+  EXPECT_EQ(window->drawing().entityCount(), 1u) << "cancelled: the drawing stays";
+  ASSERT_TRUE(drop(QString::fromStdString(kFlange)));
+  EXPECT_EQ(dialogs->questions.size(), 2u);
   EXPECT_EQ(window->filePath(), kFlange);
 }
 

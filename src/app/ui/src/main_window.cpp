@@ -104,6 +104,7 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
 
   buildMenus();
   retranslate();
+  setAcceptDrops(true);
   resize(1280, 800);
   engine_->log("Tessaro. Escribe un comando (LINEA, CIRCULO, POL…) o AYUDA.");
   dropSnapshot();  // a fresh snapshot id

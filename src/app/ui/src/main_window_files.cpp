@@ -1,7 +1,11 @@
 // The window's file operations: new, open, save and save as, the unsaved-changes question
 // and closing the window.
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QString>
+#include <QUrl>
 #include <filesystem>
 
 #include "backup_copy.h"
@@ -53,7 +57,27 @@ std::filesystem::path dxfTarget(const std::string& picked) {
   return path;
 }
 
+// The one local DXF file a drag carries, if that is what it carries.
+std::optional<std::string> droppedDrawing(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile() || !url.toLocalFile().endsWith(".dxf", Qt::CaseInsensitive))
+    return std::nullopt;
+  return url.toLocalFile().toStdString();
+}
+
 }  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (droppedDrawing(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const auto path = droppedDrawing(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  if (settleBeforeReplacing()) openPath(*path);
+}
 
 std::vector<CommandDef> MainWindow::fileCommands() {
   // Each command hands its work to the window once it has ended, so that replacing the
@@ -98,11 +122,14 @@ bool MainWindow::settleUnsaved(const std::string& question, const std::string& d
   return false;
 }
 
+bool MainWindow::settleBeforeReplacing() {
+  return settleUnsaved(
+      t("Hay cambios sin guardar en {name}. ¿Cerrarlo sin guardar?", {{"name", fileName_}}),
+      t("Descartar cambios"));
+}
+
 void MainWindow::newDrawing() {
-  if (!settleUnsaved(
-          t("Hay cambios sin guardar en {name}. ¿Cerrarlo sin guardar?", {{"name", fileName_}}),
-          t("Descartar cambios")))
-    return;
+  if (!settleBeforeReplacing()) return;
   if (engine_->busy()) engine_->cancel();
   loading_ = true;
   doc_.load(DrawingData{});
@@ -113,10 +140,7 @@ void MainWindow::newDrawing() {
 }
 
 void MainWindow::open() {
-  if (!settleUnsaved(
-          t("Hay cambios sin guardar en {name}. ¿Cerrarlo sin guardar?", {{"name", fileName_}}),
-          t("Descartar cambios")))
-    return;
+  if (!settleBeforeReplacing()) return;
   if (auto path = dialogs_->pickOpenPath(this)) openPath(*path);
 }
 

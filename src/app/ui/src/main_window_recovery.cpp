@@ -176,10 +176,7 @@ bool MainWindow::openRecovery(const std::string& id) {
     engine_->log(t("La copia ya no existe."));
     return false;
   }
-  if (!settleUnsaved(
-          t("Hay cambios sin guardar en {name}. ¿Cerrarlo sin guardar?", {{"name", fileName_}}),
-          t("Descartar cambios")))
-    return false;
+  if (!settleBeforeReplacing()) return false;
   if (engine_->busy()) engine_->cancel();
   try {
     const DxfReadResult r = readDxfBytes(copy->bytes);

@@ -33,6 +33,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -107,11 +109,16 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A DXF file dropped on the window is opened (after the unsaved-changes question).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void startEngine();
   std::vector<CommandDef> fileCommands();
   bool writeTo(const std::string& path);
+  // The unsaved-changes question before the drawing is replaced (New, Open, a drop...).
+  bool settleBeforeReplacing();
   // How the drawing is written: its tiled model views with it, warnings into `warnings`.
   DxfWriteOptions writeOptions(std::vector<std::string>* warnings) const;
   bool openRecovery(const std::string& id);
