@@ -74,6 +74,36 @@ TEST(LayoutDimensionText, ValueFormatting) {
   EXPECT_EQ(shownDimensionText("fijo", "12,5"), "fijo");
 }
 
+// A dimension's text is MTEXT content, drawn as a one-line TEXT: format codes are resolved,
+// paragraphs share the line, "%%" codes are left for the TEXT.
+TEST(LayoutDimensionText, FormatCodesResolved) {
+  struct Case {
+    const char *override, *value, *shown;
+  } cases[] = {
+      {R"(%%p2\~3\P\\P4 <>)", "5.0000", R"(%%p2 3 \P4 5.0000)"},
+      {R"(\A1;<>)", "12,5", "12,5"},
+      {R"({\H0.7x;\C1;<>} mm)", "12,5", "12,5 mm"},
+      {R"(\fArial|b1;L=<>)", "5", "L=5"},
+      {R"(\Lx\l=<>)", "5", "x=5"},
+      {R"(a\{b\})", "5", "a{b}"},
+      {R"(<>\P)", "5", "5"},
+      {R"(<>\P\PH7)", "5", "5 H7"},
+      {R"(<>\S+0,1^-0,2;)", "5", "5+0,1/-0,2"},
+      {R"(<>\)", "5", "5"},
+      {"50%%%", "5", "50%%%"},
+      {"", "%%c20", "%%c20"},
+      {"", R"(\A1;5 {\H0.5x;mm})", "5 mm"},  // codes in the style's dimpost
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shownDimensionText(c.override, c.value), c.shown) << c.override;
+
+  Dimension d = linear({0, 0}, {5, 0}, {0, 1.5});
+  d.text = R"(%%p2\~3\P\\P4 <>)";
+  const auto g = dimensionGeometry(dimension(d));
+  ASSERT_TRUE(g.text);
+  EXPECT_EQ(g.text->get<Text>().text, R"(%%p2 3 \P4 5)");
+}
+
 TEST(LayoutDimensionGeometry, LinearTextAboveAndArrowsInside) {
   const auto g = dimensionGeometry(dimension(linear({0, 0}, {100, 0}, {50, 20})));
   EXPECT_DOUBLE_EQ(g.value, 100);

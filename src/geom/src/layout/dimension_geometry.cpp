@@ -7,6 +7,7 @@
 
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/layout/fixed_decimals.h"
+#include "tessaro/geom/layout/mtext_codes.h"
 #include "tessaro/geom/layout/text_box.h"
 #include "tessaro/geom/layout/text_measure.h"
 #include "tessaro/geom/vec.h"
@@ -79,11 +80,10 @@ std::string defaultDimensionText(const Dimension& dim, double value) {
 
 std::optional<std::string> shownDimensionText(const std::string& override,
                                               const std::string& defaultText) {
-  if (override.empty()) return defaultText;
   if (override == " ") return std::nullopt;
-  std::string s = override;
-  replaceAll(s, "<>", defaultText);
-  return s;
+  std::string s = override.empty() ? defaultText : override;
+  if (!override.empty()) replaceAll(s, "<>", defaultText);
+  return mtextAsTextLine(s);
 }
 
 namespace {

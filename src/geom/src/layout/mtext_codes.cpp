@@ -31,7 +31,8 @@ std::optional<double> parseNumber(std::string_view s) {
 
 class Parser {
  public:
-  Parser(std::string_view text, const MTextFormat& base) : text_(text), current_(base) {
+  Parser(std::string_view text, const MTextFormat& base, bool percentCodes = true)
+      : text_(text), current_(base), percentCodes_(percentCodes) {
     paragraphs_.emplace_back();
   }
 
@@ -58,6 +59,7 @@ class Parser {
     }
     flush();
     // The "%%" codes apply to whole runs, also when a brace split their characters.
+    if (!percentCodes_) return std::move(paragraphs_);
     for (MTextParagraph& para : paragraphs_) {
       for (MTextRun& run : para) run.text = replacePercentCodes(run.text);
     }
@@ -212,6 +214,7 @@ class Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   MTextFormat current_;
+  bool percentCodes_;
   std::vector<MTextFormat> saved_;
   std::string pending_;
   std::vector<MTextParagraph> paragraphs_;
@@ -242,6 +245,16 @@ std::string number(double v) {
   return buf;
 }
 
+std::vector<std::string> plainParagraphs(std::string_view text, bool percentCodes) {
+  std::vector<std::string> out;
+  for (const MTextParagraph& para : Parser(text, MTextFormat{}, percentCodes).run()) {
+    std::string plain;
+    for (const MTextRun& run : para) plain += run.text;
+    out.push_back(std::move(plain));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<MTextParagraph> parseMText(std::string_view text, const MTextFormat& base) {
@@ -249,13 +262,24 @@ std::vector<MTextParagraph> parseMText(std::string_view text, const MTextFormat&
 }
 
 std::vector<std::string> mtextPlainParagraphs(std::string_view text) {
-  std::vector<std::string> out;
-  for (const MTextParagraph& para : parseMText(text, MTextFormat{})) {
-    std::string plain;
-    for (const MTextRun& run : para) plain += run.text;
-    out.push_back(std::move(plain));
+  return plainParagraphs(text, true);
+}
+
+std::string mtextAsTextLine(std::string_view text) {
+  std::string line;
+  for (const std::string& para : plainParagraphs(text, false)) {
+    if (para.empty()) continue;
+    if (!line.empty()) line += ' ';
+    for (std::size_t i = 0; i < para.size(); ++i) {
+      if (para.compare(i, 2, "\u00A0") == 0) {
+        line += ' ';
+        ++i;
+      } else {
+        line += para[i];
+      }
+    }
   }
-  return out;
+  return line;
 }
 
 std::string writeMText(const std::vector<MTextParagraph>& paragraphs, const MTextFormat& base) {

@@ -35,7 +35,9 @@ std::string formatAngularValue(double radians, const DimStyle& style);
 // "%%c…" for diameter).
 std::string defaultDimensionText(const Dimension& dim, double value);
 // The shown text for an override: empty = the default text, a single space = hidden (none),
-// otherwise every "<>" replaced by the default text.
+// otherwise every "<>" replaced by the default text. Both are MTEXT content (a style's
+// dimpost may hold codes too); the result is what the dimension's TEXT holds, its codes
+// decoded as by mtextAsTextLine.
 std::optional<std::string> shownDimensionText(const std::string& override,
                                               const std::string& defaultText);
 

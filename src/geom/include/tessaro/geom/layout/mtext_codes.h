@@ -43,6 +43,12 @@ std::vector<MTextParagraph> parseMText(std::string_view text, const MTextFormat&
 // The plain text of each paragraph (formatting dropped).
 std::vector<std::string> mtextPlainParagraphs(std::string_view text);
 
+// MTEXT content as the text of a single-line TEXT (a dimension's text is MTEXT content drawn
+// as a TEXT): format codes and braces resolved, the paragraphs' plain text joined by single
+// spaces (empty paragraphs dropped), a non-breaking space as a space. The "%%" codes are
+// kept as written: a TEXT shares them and replaces them itself.
+std::string mtextAsTextLine(std::string_view text);
+
 // Writes paragraphs back to MTEXT content relative to `base`: texts escaped, neighbouring
 // runs with equal format merged, each run that differs from `base` wrapped in a group that
 // opens with "\f{family}|b{0/1}|i{0/1};" (when family, bold or italic differ) followed by
