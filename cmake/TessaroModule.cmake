@@ -22,6 +22,11 @@
 
 set(TESSARO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+# Optimisation of the test programs' own code, after the build type's flags (the test build
+# compiles test code at -O0: its back end is most of a test's compile time, and the code
+# under test keeps the build type's level).
+set(TESSARO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for test code, e.g. -O0; empty for the build type's")
+
 option(TESSARO_UNITY_BUILD "Compile each library's and test's sources in batches" OFF)
 set(TESSARO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of the unity build")
 
@@ -90,7 +95,7 @@ function(tessaro_test name)
     tessaro_batch_sources(${name} ARG_SOURCES)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS} ${TESSARO_TEST_OPTIMIZATION})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TESSARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
