@@ -126,9 +126,6 @@ void expectSameDrawing(const DxfReadResult& a, const DxfReadResult& b) {
 
 // Files whose second save cannot equal the first, or whose drawing read back is not the one
 // first read, and why. Their third save must still equal the second where `settles` says so.
-constexpr const char* kDim =
-    "dimension blocks are drawn again from the dimension's points, and the definition point "
-    "on the dimension line comes back a unit in the last place off";
 constexpr const char* kArc =
     "arc angles the file holds beyond 360 degrees are brought into range, and some of those "
     "radians have no degree value that reads back to them";
@@ -162,7 +159,7 @@ const Unstable kUnstable[] = {
     {"acadsharp/sample_AC1018_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1024_ascii.dxf", kRead, false, true},
     {"acadsharp/sample_AC1032_ascii.dxf", kRead, false, true},
-    {"ezdxf/duplicate_handles.dxf", kDim, true, true},
+    {"ezdxf/duplicate_handles.dxf", kRead, false, true},
     {"ezdxf/images.dxf", kRead, false, true},
     {"ezdxf/multi_insert_with_attribs.dxf", kAttrib, true, false},
     {"ezdxf/uncommon.dxf", kXline, true, true},
@@ -170,7 +167,6 @@ const Unstable kUnstable[] = {
     {"gdal/leader-mleader.dxf", kRead, false, true},
     {"gdal/ocs2wcs2.dxf", kOcs, true, false},
     {"gdal/wipeout.dxf", kWipeout, true, true},
-    {"librecad/dim_sample.dxf", kDim, true, true},
     {"libredwg/2000_entities-2d.dxf", kAttrib, true, true},
     {"libredwg/example_2000.dxf", kWipeout, true, true},
     {"libredwg/example_2010.dxf", kWipeout, true, true},

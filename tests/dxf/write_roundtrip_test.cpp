@@ -48,10 +48,10 @@ TEST(DxfWriterRoundTrip, SaveReadSaveKeepsEntityHandles) {
   for (const std::string& w : r1.warnings)
     EXPECT_EQ(w.find("modificado en otro programa"), std::string::npos) << w;
 
-  // Tables, records, dictionaries and every other object keep their handles. The first save
-  // moves the dimensions' line points onto their dimension lines (the file holds the point at
-  // the second extension line), which redraws their blocks a unit in the last place off; from
-  // the second save on, the file keeps its bytes.
+  // Tables, records, dictionaries and every other object keep their handles. Dimensions and
+  // their blocks are written from the line point the file holds, but the first save still
+  // differs from the second in the header's $EXTMAX (1020 against 510 on this drawing, not
+  // yet explained); from the second save on, the file keeps its bytes.
   const std::string third = writeDxf(r2.drawingData());
   EXPECT_EQ(write_pairs::firstDifference(second, third), "");
   EXPECT_EQ(handSeed(first), handSeed(second));

@@ -17,4 +17,10 @@ struct DimGeometry {
 // `e` must be a DIMENSION.
 DimGeometry dimensionGeometry(const Entity& e);
 
+// The dimension as the file holds it: a linear or aligned dimension's line point moved to the
+// second extension line (where the file keeps it) unless it is there already, so that the
+// codes and the dimension block are drawn from the point that is read back. Other kinds are
+// returned as they are.
+Entity asWrittenDimension(const Entity& e);
+
 }  // namespace tessaro::dxfenc

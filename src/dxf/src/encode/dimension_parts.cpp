@@ -2,6 +2,7 @@
 // output writes instead of a DIMENSION.
 #include <cmath>
 
+#include "encode/dimension_geometry.h"
 #include "encode/dimension_parts.h"
 #include "encode/entity_common.h"
 #include "tessaro/geom/layout/arrowhead.h"
@@ -95,7 +96,7 @@ std::vector<BlockItem> dimensionBlockItems(const Entity& dim) {
   s.dimLine = style.dimclrd;
   s.extLine = style.dimclre;
   s.text = style.dimclrt;
-  return parts(dim, flatness(dim, s));
+  return parts(asWrittenDimension(dim), flatness(dim, s));
 }
 
 std::vector<BlockItem> dimensionDrawnParts(const Entity& dim) {
@@ -108,7 +109,7 @@ std::vector<BlockItem> dimensionDrawnParts(const Entity& dim) {
   s.dimLine = resolve(style.dimclrd);
   s.extLine = resolve(style.dimclre);
   s.text = resolve(style.dimclrt);
-  std::vector<BlockItem> out = parts(dim, s);
+  std::vector<BlockItem> out = parts(asWrittenDimension(dim), s);
   // Release 12 parts keep the dimension's own plane.
   for (BlockItem& it : out)
     if (it.entity && dim.ocs()) {

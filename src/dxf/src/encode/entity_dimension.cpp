@@ -20,13 +20,16 @@ void worldPt(DxfWriter& w, const Entity& e, int code, Point2 p) {
 
 }  // namespace
 
-void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
+void encodeDimension(EncodeContext& ctx, const Entity& original, const Dimension&,
                      const std::string& h) {
-  writeCommon(ctx, e, "DIMENSION", h);
+  writeCommon(ctx, original, "DIMENSION", h);
+  const std::string block = ctx.dimensionBlockName ? ctx.dimensionBlockName(original) : "";
+  // Everything below is drawn from the points the file will hold.
+  const Entity e = asWrittenDimension(original);
+  const Dimension& d = e.get<Dimension>();
   DxfWriter& w = *ctx.w;
   const DimGeometry g = dimensionGeometry(e);
   const std::string styleName = cleanDxfName(d.style ? d.style->name : "Standard");
-  const std::string block = ctx.dimensionBlockName ? ctx.dimensionBlockName(e) : "";
   const int userText = d.textPos ? 128 : 0;
   const Point2 textAt = d.textPos.value_or(g.textPos);
 
@@ -52,12 +55,7 @@ void encodeDimension(EncodeContext& ctx, const Entity& e, const Dimension& d,
     case DimensionKind::Linear:
     case DimensionKind::Aligned: {
       const bool aligned = kind == DimensionKind::Aligned;
-      // A line point already at the second extension line (as files hold it) is written as
-      // it is, so that the dimension reads back the same.
-      const double tol = 1e-9 * (1 + std::max(std::fabs(g.lineDef.x), std::fabs(g.lineDef.y)));
-      const bool onLine =
-          std::fabs(d.line.x - g.lineDef.x) <= tol && std::fabs(d.line.y - g.lineDef.y) <= tol;
-      head(onLine ? d.line : g.lineDef, textAt, (aligned ? 1 : 0) + 32 + userText);
+      head(d.line, textAt, (aligned ? 1 : 0) + 32 + userText);
       w.w(100, "AcDbAlignedDimension");
       worldPt(w, e, 13, d.p1);
       worldPt(w, e, 14, d.p2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "encode/dimension_geometry.h"
 #include "encode/parallel_runs.h"
 #include "tessaro/geom/entity_bounds.h"
 #include "write/insert_boxes.h"
@@ -65,6 +66,8 @@ RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to,
     if (handles) s.poolHandles += dxfenc::poolHandlesOf(e);
     if (type == EntityType::Insert)
       run.inserts.push_back(i);
+    else if (type == EntityType::Dimension)  // as written, like its codes and block
+      addBounds(s.extents, geom::entityBounds(dxfenc::asWrittenDimension(e)));
     else if (type != EntityType::SectionPlane)
       addBounds(s.extents, geom::entityBounds(e));
     if (type == EntityType::SectionPlane) continue;
