@@ -4,7 +4,6 @@
 //   bench_view2d_scene [entity count]
 #include <unistd.h>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include "tessaro/line-renderer/offscreen_context.h"
 
 #include "tessaro/view2d/view_frame.h"
 
@@ -69,15 +69,9 @@ DrawingData plan(int count) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
   QGuiApplication app(argc, argv);
-  QSurfaceFormat format;
-  format.setVersion(3, 3);
-  format.setProfile(QSurfaceFormat::CoreProfile);
-  QOffscreenSurface surface;
-  surface.setFormat(format);
-  surface.create();
-  QOpenGLContext context;
-  context.setFormat(format);
-  if (!context.create() || !context.makeCurrent(&surface)) {
+  render::OffscreenGlContext gl;
+  QOpenGLContext& context = gl.context();
+  if (!gl.makeCurrent()) {
     std::fprintf(stderr, "no OpenGL context (run under xvfb-run -a)\n");
     return 1;
   }

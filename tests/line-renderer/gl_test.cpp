@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <memory>
+#include "tessaro/line-renderer/offscreen_context.h"
 
 #include "tessaro/line-renderer/line_renderer.h"
 #include "tessaro/testing/qt_app.h"
@@ -19,16 +19,8 @@ class RendererTest : public ::testing::Test {
 
   void SetUp() override {
     testing::qtApp();
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    surface_ = std::make_unique<QOffscreenSurface>();
-    surface_->setFormat(format);
-    surface_->create();
-    context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(format);
-    ASSERT_TRUE(context_->create());
-    ASSERT_TRUE(context_->makeCurrent(surface_.get()));
+    context_ = std::make_unique<render::OffscreenGlContext>();
+    ASSERT_TRUE(context_->makeCurrent());
     fbo_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
     fbo_->bind();
     renderer_ = std::make_unique<LineRenderer>();
@@ -59,8 +51,7 @@ class RendererTest : public ::testing::Test {
     return sum;
   }
 
-  std::unique_ptr<QOffscreenSurface> surface_;
-  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<render::OffscreenGlContext> context_;
   std::unique_ptr<QOpenGLFramebufferObject> fbo_;
   std::unique_ptr<LineRenderer> renderer_;
 };

@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QImage>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <cstdlib>
 #include <memory>
+#include "tessaro/line-renderer/offscreen_context.h"
 
 #include <nlohmann/json.hpp>
 #include "tessaro/dxf/reader.h"
@@ -24,16 +24,8 @@ class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qtApp();
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    surface_ = std::make_unique<QOffscreenSurface>();
-    surface_->setFormat(format);
-    surface_->create();
-    context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(format);
-    ASSERT_TRUE(context_->create());
-    ASSERT_TRUE(context_->makeCurrent(surface_.get()));
+    context_ = std::make_unique<render::OffscreenGlContext>();
+    ASSERT_TRUE(context_->makeCurrent());
   }
   void TearDown() override {
     frame_.reset();
@@ -56,8 +48,7 @@ class ViewTest : public ::testing::Test {
   }
 
   Drawing doc_;
-  std::unique_ptr<QOffscreenSurface> surface_;
-  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<render::OffscreenGlContext> context_;
   std::unique_ptr<QOpenGLFramebufferObject> fbo_;
   std::unique_ptr<ViewFrame> frame_;
 };

@@ -1,13 +1,13 @@
 #include "tessaro/view2d/snapshot.h"
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "tessaro/line-renderer/offscreen_context.h"
 
 #include "tessaro/base/i18n.h"
 #include "tessaro/view2d/view_frame.h"
@@ -38,15 +38,8 @@ std::optional<QImage> renderSnapshot(const Drawing& doc, const SnapshotOptions& 
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  QSurfaceFormat format;
-  format.setVersion(3, 3);
-  format.setProfile(QSurfaceFormat::CoreProfile);
-  QOffscreenSurface surface;
-  surface.setFormat(format);
-  surface.create();
-  QOpenGLContext context;
-  context.setFormat(format);
-  if (!context.create() || !context.makeCurrent(&surface)) return fail(noGpuMessage());
+  render::OffscreenGlContext context;
+  if (!context.makeCurrent()) return fail(noGpuMessage());
 
   DisplayContext style;
   style.background = options.background;
