@@ -17,16 +17,22 @@
 namespace tessaro::ui {
 namespace {
 
+enum class WidgetTestOption { Close, Undo };
+TESSARO_KEYWORDS(WidgetTestOption, {
+                                       {WidgetTestOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                       {WidgetTestOption::Undo, {"deShacer", "S"}, {"Undo", "U"}},
+                                   });
+
 class CommandLineWidgetTest : public ::testing::Test {
  protected:
   CommandLineWidgetTest() {
     define("ASK", [this](CommandContext& ctx) -> Task<void> {
-      PointOptions opts;
-      opts.keywords = {kw("Cerrar", "C"), kw("deShacer", "S")};
+      PointOptions<WidgetTestOption> opts;
+      opts.keywords = {WidgetTestOption::Close, WidgetTestOption::Undo};
       auto p = co_await ctx.getPoint("Precise punto", opts);
       std::string answer = "enter";
       if (p.hasValue()) answer = "point";
-      if (p.isKeyword()) answer = p.keyword();
+      if (p.isKeyword()) answer = keywordName(p.keyword());
       answers.push_back(answer);
     });
     define("TXT", [this](CommandContext& ctx) -> Task<void> {

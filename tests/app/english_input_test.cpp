@@ -14,7 +14,6 @@ namespace tessaro {
 namespace {
 
 TESSARO_TRANSLATIONS(englishInputTest, {{"¿Borrar la capa?", "Delete the layer?"}});
-TESSARO_KEYWORDS(englishInputTest, {{"Sí", {"Yes", "Y"}}, {"No", {"No", "N"}}});
 
 class EnglishInputTest : public ::testing::Test {
  protected:
@@ -24,8 +23,8 @@ class EnglishInputTest : public ::testing::Test {
     purge.label = "LIMPIA";
     purge.run = [this](CommandContext& ctx) -> Task<void> {
       // Built before co_await: GCC 12 rejects braced lists inside it.
-      std::vector<Keyword> options = {kw("Sí", "S"), kw("No", "N")};
-      answer = co_await ctx.getKeyword("¿Borrar la capa?", std::move(options), "N");
+      std::vector<YesNo> options = {YesNo::Yes, YesNo::No};
+      answer = co_await ctx.getKeyword("¿Borrar la capa?", std::move(options), YesNo::No);
     };
     registerCommands(engine, {purge}, "es");
     base = captureAliasBaseSets(engine);
@@ -36,7 +35,7 @@ class EnglishInputTest : public ::testing::Test {
   ManualScheduler clock;
   CommandEngine engine{doc, clock};
   AliasBaseSets base;
-  std::optional<std::string> answer;
+  std::optional<YesNo> answer;
 };
 
 TEST_F(EnglishInputTest, EnglishKeysChooseTheSpanishOptions) {
@@ -46,7 +45,7 @@ TEST_F(EnglishInputTest, EnglishKeysChooseTheSpanishOptions) {
   ASSERT_NE(engine.pendingRequest(), nullptr);
   EXPECT_EQ(engine.pendingRequest()->prompt, "Delete the layer? [Yes/No] <No>:");
   engine.input(InputEvent::typed("y"));
-  EXPECT_EQ(answer, "Sí");
+  EXPECT_EQ(answer, YesNo::Yes);
   EXPECT_TRUE(missingInEnglish([] {}).empty());
 }
 
@@ -56,7 +55,7 @@ TEST_F(EnglishInputTest, SpanishProfileAndLanguage) {
   ASSERT_NE(engine.pendingRequest(), nullptr);
   EXPECT_EQ(engine.pendingRequest()->prompt, "¿Borrar la capa? [Sí/No] <No>:");
   engine.input(InputEvent::typed("s"));
-  EXPECT_EQ(answer, "Sí");
+  EXPECT_EQ(answer, YesNo::Yes);
 }
 
 }  // namespace

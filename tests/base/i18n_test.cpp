@@ -21,7 +21,8 @@ TESSARO_TRANSLATIONS(i18nTest,
                          {"Hecho", "Done"},
                          {"Done", "Terminado"},
                      });
-TESSARO_KEYWORDS(i18nTest, {{"Sí", {"Yes", "Y"}}, {"Universal", {"World", "W"}}});
+[[maybe_unused]] const bool i18nTestKeywords =
+    (addKeywords({{"Sí", {"Yes", "Y"}}, {"Universal", {"World", "W"}}}), true);
 
 class I18nTest : public ::testing::Test {
  protected:
@@ -157,6 +158,19 @@ TEST_F(I18nTest, KeywordOptionsInEnglish) {
   EXPECT_EQ(translateKeyword(kw("Sí", "S")), kw("Yes", "Y"));
   EXPECT_EQ(translateKeyword(kw("Universal", "U")), kw("World", "W"));
   EXPECT_TRUE(missing().empty());
+}
+
+TEST_F(I18nTest, KeywordNamesRegisteredWithAnotherEnglishFormAreConflicts) {
+  const std::vector<std::string> before = keywordConflicts();
+  addKeywords({{"Girar", {"Rotate", "R"}}, {"Girar", {"Rotate", "R"}}});  // the same: agrees
+  addKeywords({{"Copiar", {"Copy", "C"}}, {"Copiar", {"Copy", "O"}}});
+  std::vector<std::string> added;
+  const std::vector<std::string> after = keywordConflicts();
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  EXPECT_EQ(added, (std::vector<std::string>{"Copiar: Copy (C) / Copy (O)"}));
+  setLanguage("en");
+  EXPECT_EQ(translateKeyword(kw("Copiar", "C")), kw("Copy", "O"));  // the later one is used
 }
 
 TEST_F(I18nTest, UnknownLanguageFallsBackToSpanish) {

@@ -12,6 +12,9 @@ using ::testing::ElementsAre;
 using testing::EngineTest;
 using Key = CommandLine::Key;
 
+enum class LineTestOption { Close };
+TESSARO_KEYWORDS(LineTestOption, {{LineTestOption::Close, {"Cerrar", "C"}, {"Close", "C"}}});
+
 class CommandLineTest : public EngineTest {
  protected:
   CommandLineTest() {
@@ -28,7 +31,7 @@ class CommandLineTest : public EngineTest {
       } else if (kind == RequestKind::Select) {
         co_await ctx.getSelection();
       } else {
-        PointOptions opts{.keywords = {kw("Cerrar", "C")}};
+        PointOptions<LineTestOption> opts{.keywords = {LineTestOption::Close}};
         co_await ctx.getPoint("Precise punto", opts);
       }
     });

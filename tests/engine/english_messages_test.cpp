@@ -25,7 +25,7 @@ TEST_F(EngineTest, EveryEngineTextHasAnEnglishEntry) {
       co_await ctx.getPoint("Designe objetos");
       co_await ctx.getDistance("Designe objetos");
       co_await ctx.getAngle("Designe objetos");
-      std::vector<Keyword> options{kw("Todo", "T")};
+      const std::vector<YesNo> options{YesNo::Yes};
       co_await ctx.getKeyword("Designe objetos", options);
       co_await ctx.getEntity("Designe objetos");
       co_await ctx.getSelection();

@@ -18,12 +18,18 @@ TESSARO_TRANSLATIONS(inputRequestsTest, {
                                             {"Precise punto siguiente o", "Specify next point or"},
                                             {"Terminar", "Finish"},
                                         });
-TESSARO_KEYWORDS(inputRequestsTest, {
-                                        {"Sí", {"Yes", "Y"}},
-                                        {"No", {"No", "N"}},
-                                        {"Cerrar", {"Close", "C"}},
-                                        {"desHacer", {"Undo", "U"}},
-                                    });
+
+enum class NextOption { Close, Undo };
+TESSARO_KEYWORDS(NextOption, {
+                                 {NextOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                 {NextOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                             });
+enum class EditOption { Undo, Diameter };
+TESSARO_KEYWORDS(EditOption, {
+                                 {EditOption::Undo, {"Deshacer", "H"}, {"Undo", "U"}},
+                                 {EditOption::Diameter, {"Diámetro", "D"}, {"Diameter", "D"}},
+                             });
+const std::vector<YesNo> kEraseAnswers{YesNo::Yes, YesNo::No};
 
 // A command that asks once and keeps the answer.
 template <class A>
@@ -119,11 +125,11 @@ TEST_F(RequestTest, DirectDistanceFollowsTheCursor) {
 }
 
 TEST_F(RequestTest, PointKeywordsEnterAndOtherInputs) {
-  PointOptions opts;
-  opts.keywords = {kw("Cerrar", "C"), kw("desHacer", "H")};
+  PointOptions<NextOption> opts;
+  opts.keywords = {NextOption::Close, NextOption::Undo};
   opts.enterLabel = "Terminar";
   auto make = [&] {
-    return ask<Answer<Point2>>(
+    return ask<Answer<Point2, NextOption>>(
         [opts](CommandContext& ctx) { return ctx.getPoint("Precise punto siguiente o", opts); });
   };
   auto asked = make();
@@ -133,7 +139,7 @@ TEST_F(RequestTest, PointKeywordsEnterAndOtherInputs) {
   EXPECT_FALSE(asked->finished);
   type("des");
   ASSERT_TRUE(asked->finished);
-  EXPECT_TRUE(asked->answer->is("desHacer"));
+  EXPECT_TRUE(asked->answer->is(NextOption::Undo));
 
   asked = make();
   enter();
@@ -149,8 +155,8 @@ TEST_F(RequestTest, InEnglishOptionsAreShownTranslatedAndAnsweredWithTheSpanishK
   setLanguage("en");
   std::vector<std::string> handlerSaw;
   engine.onInput([&](const InputEvent& e, const InputRequest*) { handlerSaw.push_back(e.text); });
-  auto asked = ask<std::optional<std::string>>([](CommandContext& ctx) {
-    return ctx.getKeyword("¿Borrar el original?", {kw("Sí", "S"), kw("No", "N")}, "N");
+  auto asked = ask<std::optional<YesNo>>([](CommandContext& ctx) {
+    return ctx.getKeyword("¿Borrar el original?", kEraseAnswers, YesNo::No);
   });
   const InputRequest* r = engine.pendingRequest();
   ASSERT_NE(r, nullptr);
@@ -160,24 +166,23 @@ TEST_F(RequestTest, InEnglishOptionsAreShownTranslatedAndAnsweredWithTheSpanishK
   EXPECT_EQ(r->source->keywords, (std::vector<Keyword>{kw("Sí", "S"), kw("No", "N")}));
   type("y");
   ASSERT_TRUE(asked->finished);
-  EXPECT_EQ(*asked->answer, "Sí");
+  EXPECT_EQ(*asked->answer, YesNo::Yes);
 
   // At a point prompt too; the handler only ever sees Spanish keywords.
-  PointOptions opts;
-  opts.keywords = {kw("Cerrar", "C"), kw("desHacer", "H")};
+  PointOptions<NextOption> opts;
+  opts.keywords = {NextOption::Close, NextOption::Undo};
   opts.enterLabel = "Terminar";
-  auto point = ask<Answer<Point2>>(
+  auto point = ask<Answer<Point2, NextOption>>(
       [opts](CommandContext& ctx) { return ctx.getPoint("Precise punto siguiente o", opts); });
   EXPECT_EQ(prompt(), "Specify next point or [Close/Undo] <Finish>:");
   type("u");
   ASSERT_TRUE(point->finished);
-  EXPECT_TRUE(point->answer->is("desHacer"));
+  EXPECT_TRUE(point->answer->is(NextOption::Undo));
 }
 
 TEST_F(RequestTest, InSpanishTheRequestCarriesNoSource) {
-  auto asked = ask<std::optional<std::string>>([](CommandContext& ctx) {
-    return ctx.getKeyword("¿Borrar el original?", {kw("Sí", "S"), kw("No", "N")});
-  });
+  auto asked = ask<std::optional<YesNo>>(
+      [](CommandContext& ctx) { return ctx.getKeyword("¿Borrar el original?", kEraseAnswers); });
   EXPECT_FALSE(engine.pendingRequest()->source);
   EXPECT_EQ(prompt(), "¿Borrar el original? [Sí/No]:");
 }
@@ -258,8 +263,9 @@ TEST_F(RequestTest, TypedAnglesAreDegreesAndIgnoreTheAngleBase) {
 
 TEST_F(RequestTest, KeywordRequestDefaultInvalidAndIgnoredInputs) {
   auto make = [&] {
-    return ask<std::optional<std::string>>([](CommandContext& ctx) {
-      return ctx.getKeyword("Indique una opción", {kw("Deshacer", "H"), kw("Diámetro", "D")}, "d");
+    return ask<std::optional<EditOption>>([](CommandContext& ctx) {
+      const std::vector<EditOption> options{EditOption::Undo, EditOption::Diameter};
+      return ctx.getKeyword("Indique una opción", options, EditOption::Diameter);
     });
   };
   auto asked = make();
@@ -269,14 +275,15 @@ TEST_F(RequestTest, KeywordRequestDefaultInvalidAndIgnoredInputs) {
   EXPECT_EQ(lastLine(), "Opción no válida.");
   EXPECT_FALSE(asked->finished);
   type("de");
-  EXPECT_EQ(*asked->answer, "Deshacer");
+  EXPECT_EQ(*asked->answer, EditOption::Undo);
 
   asked = make();
   enter();
-  EXPECT_EQ(*asked->answer, "Diámetro");
+  EXPECT_EQ(*asked->answer, EditOption::Diameter);
 
-  auto noDefault = ask<std::optional<std::string>>([](CommandContext& ctx) {
-    return ctx.getKeyword("Indique una opción", {kw("Deshacer", "H")});
+  auto noDefault = ask<std::optional<EditOption>>([](CommandContext& ctx) {
+    const std::vector<EditOption> options{EditOption::Undo};
+    return ctx.getKeyword("Indique una opción", options);
   });
   type("");
   ASSERT_TRUE(noDefault->finished);

@@ -10,6 +10,9 @@ namespace {
 using ::testing::ElementsAre;
 using testing::EngineTest;
 
+enum class PickTestOption { Undo };
+TESSARO_KEYWORDS(PickTestOption, {{PickTestOption::Undo, {"Deshacer", "H"}, {"Undo", "U"}}});
+
 class SelectionTest : public EngineTest {
  protected:
   SelectionTest() {
@@ -107,9 +110,9 @@ TEST_F(SelectionTest, PickingOneGroupMemberSelectsTheGroup) {
 }
 
 TEST_F(SelectionTest, EntityRequestChecksWhatWasPicked) {
-  auto out = std::make_shared<Answer<EntityPick>>();
-  EntityOptions opts;
-  opts.keywords = {kw("Deshacer", "H")};
+  auto out = std::make_shared<Answer<EntityPick, PickTestOption>>();
+  EntityOptions<PickTestOption> opts;
+  opts.keywords = {PickTestOption::Undo};
   opts.accept = [this](const Handle& h) -> std::optional<std::string> {
     if (h == b) return "No es una polilínea.";
     return std::nullopt;

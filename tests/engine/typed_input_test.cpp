@@ -19,10 +19,8 @@ TESSARO_TRANSLATIONS(typedInputTest, {
                                          {"Precise punto siguiente o", "Specify next point or"},
                                          {"Terminar", "Finish"},
                                      });
-TESSARO_KEYWORDS(typedInputTest, {
-                                     {"Cerrar", {"Close", "C"}},
-                                     {"desHacer", {"Undo", "U"}},
-                                 });
+[[maybe_unused]] const bool typedInputTestKeywords =
+    (addKeywords({{"Cerrar", {"Close", "C"}}, {"desHacer", {"Undo", "U"}}}), true);
 
 TEST(ParseNumber, AcceptsExactlyASignedDecimalWithOptionalExponent) {
   struct Case {
@@ -185,7 +183,7 @@ TEST_F(PromptTest, ComposesOptionsAndDefault) {
 TEST_F(PromptTest, InEnglishTranslatesPromptOptionsAndAKeywordDefault) {
   setLanguage("en");
   const std::vector<Keyword> options{kw("Cerrar", "C"), kw("desHacer", "H")};
-  auto named = composePrompt("Precise punto siguiente o", options, std::string("desHacer"));
+  auto named = composePrompt("Precise punto siguiente o", options, std::nullopt, 1);
   EXPECT_EQ(named.line, "Specify next point or [Close/Undo] <Undo>:");
   EXPECT_EQ(named.keywords, (std::vector<Keyword>{kw("Close", "C"), kw("Undo", "U")}));
   EXPECT_EQ(composePrompt("Precise punto siguiente o", options, std::string("Terminar")).line,

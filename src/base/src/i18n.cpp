@@ -30,6 +30,7 @@ struct Catalogue {
   std::unordered_map<std::string, std::size_t> patternIndex;  // key -> index in patterns
   bool patternsSorted = true;
   std::unordered_map<std::string, KeywordTranslation> keywords;
+  std::set<std::string> keywordConflicts;
   std::set<std::string> missing;
   std::unordered_set<std::string> translatedTexts;
 
@@ -229,7 +230,19 @@ void addTranslations(const std::vector<std::pair<std::string, std::string>>& bat
 void addKeywords(std::initializer_list<std::pair<std::string_view, KeywordTranslation>> batch) {
   Catalogue& c = catalogue();
   std::lock_guard lock(c.mutex);
-  for (const auto& [es, en] : batch) c.keywords.insert_or_assign(std::string(es), en);
+  for (const auto& [es, en] : batch) {
+    auto [it, added] = c.keywords.try_emplace(std::string(es), en);
+    if (added || (it->second.name == en.name && it->second.key == en.key)) continue;
+    c.keywordConflicts.insert(it->first + ": " + it->second.name + " (" + it->second.key + ") / " +
+                              en.name + " (" + en.key + ")");
+    it->second = en;
+  }
+}
+
+std::vector<std::string> keywordConflicts() {
+  Catalogue& c = catalogue();
+  std::lock_guard lock(c.mutex);
+  return {c.keywordConflicts.begin(), c.keywordConflicts.end()};
 }
 
 void setLanguage(std::string_view code) {

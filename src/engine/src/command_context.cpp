@@ -8,7 +8,6 @@
 #include "tessaro/base/errors.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
-#include "tessaro/core/text_case.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/coordinates.h"
 #include "tessaro/engine/keywords.h"
@@ -46,13 +45,15 @@ TESSARO_TRANSLATIONS(
          "plane."},
     });
 
-TESSARO_KEYWORDS(commandRequests, {
-                                      {"Todo", {"All", "A"}},
-                                      {"Previo", {"Previous", "P"}},
-                                      {"Último", {"Last", "L"}},
-                                  });
-
 namespace {
+
+// The options of a selection request.
+enum class SelectOption { All, Previous, Last };
+TESSARO_KEYWORDS(SelectOption, {
+                                   {SelectOption::All, {"Todo", "T"}, {"All", "A"}},
+                                   {SelectOption::Previous, {"Previo", "P"}, {"Previous", "P"}},
+                                   {SelectOption::Last, {"Último", "U"}, {"Last", "L"}},
+                               });
 
 using Reply = CommandEngine::Reply;
 using engine_detail::isBlank;
@@ -97,11 +98,14 @@ bool isEnterLike(const InputEvent& ev) {
          (ev.kind == InputEvent::Kind::Text && isBlank(ev.text));
 }
 
-std::optional<std::string> keywordOf(const InputEvent& ev, const std::vector<Keyword>& keywords) {
+using engine_detail::OptionIndex;
+
+// The option a text event chooses, by its index.
+std::optional<OptionIndex> keywordOf(const InputEvent& ev, const std::vector<Keyword>& keywords) {
   if (ev.kind != InputEvent::Kind::Text) return std::nullopt;
   auto i = matchKeyword(ev.text, keywords);
   if (!i) return std::nullopt;
-  return keywords[*i].name;
+  return OptionIndex(*i);
 }
 
 double degrees(double radians) {
@@ -215,12 +219,15 @@ Task<void> CommandContext::sleep(double ms) {
 
 // --- Points ----------------------------------------------------------------------------
 
-Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptions opts) {
+Task<Answer<Point3, OptionIndex>> CommandContext::pointRequest(std::string prompt,
+                                                               std::vector<Keyword> keywords,
+                                                               PointOptions<> opts) {
+  using A = Answer<Point3, OptionIndex>;
   const Ucs& u = ucs();
   InputRequest req;
   req.kind = RequestKind::Point;
   req.prompt = std::move(prompt);
-  req.keywords = opts.keywords;
+  req.keywords = keywords;
   req.defaultValue = opts.enterLabel;
   if (opts.base) req.base = engine_detail::toWorldPoint(u, *opts.base);
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
@@ -233,19 +240,20 @@ Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptio
     req.gizmo = g;
   }
   const bool hasBase = opts.base.has_value();
-  auto answer = open<Answer<Point3>>(
+  auto answer = open<A>(
       engine_, std::move(req),
-      [this, opts = std::move(opts), hasBase](const InputEvent& ev) -> Outcome<Answer<Point3>> {
-        using O = Outcome<Answer<Point3>>;
+      [this, keywords = std::move(keywords), opts = std::move(opts),
+       hasBase](const InputEvent& ev) -> Outcome<A> {
+        using O = Outcome<A>;
         const Ucs& u = ucs();
         if (ev.kind == InputEvent::Kind::Point) {
           const Point3 world{ev.p.x, ev.p.y, ev.z.value_or(engine_detail::planeHeightAt(u, ev.p))};
           engine_.setLastPoint(world);
-          return O::give(Answer<Point3>::of(engine_detail::toUcsPoint(u, world)));
+          return O::give(A::of(engine_detail::toUcsPoint(u, world)));
         }
-        if (isEnterLike(ev)) return O::give(Answer<Point3>());
+        if (isEnterLike(ev)) return O::give(A());
         if (ev.kind != InputEvent::Kind::Text) return O::ignore();
-        if (auto k = keywordOf(ev, opts.keywords)) return O::give(Answer<Point3>::keyword(*k));
+        if (auto k = keywordOf(ev, keywords)) return O::give(A::keyword(*k));
         std::string text(trim(ev.text));
         if (text.starts_with('#')) {
           text.erase(0, 1);
@@ -263,46 +271,38 @@ Task<Answer<Point3>> CommandContext::pointRequest(std::string prompt, PointOptio
         auto p = parsePoint3(text, last, opts.base, cursor);
         if (!p) return O::say("Se requiere un punto o una opción.");
         engine_.setLastPoint(engine_detail::toWorldPoint(u, *p));
-        return O::give(Answer<Point3>::of(*p));
+        return O::give(A::of(*p));
       });
   co_return co_await answer;
 }
 
-Task<Answer<Point3>> CommandContext::getPoint3(std::string prompt, PointOptions opts) {
-  co_return co_await pointRequest(std::move(prompt), std::move(opts));
-}
-
-Task<Answer<Point2>> CommandContext::getPoint(std::string prompt, PointOptions opts) {
-  auto a = co_await pointRequest(std::move(prompt), std::move(opts));
-  if (a.hasValue()) co_return Answer<Point2>::of(xy(a.value()));
-  if (a.isKeyword()) co_return Answer<Point2>::keyword(a.keyword());
-  co_return Answer<Point2>();
-}
-
-Task<Answer<Ray>> CommandContext::getRay(std::string prompt, RequestOptions opts) {
+Task<Answer<Ray, OptionIndex>> CommandContext::rayRequest(std::string prompt,
+                                                          std::vector<Keyword> keywords,
+                                                          RequestOptions<> opts) {
+  using A = Answer<Ray, OptionIndex>;
   InputRequest req;
   req.kind = RequestKind::Point;
   req.prompt = std::move(prompt);
-  req.keywords = opts.keywords;
+  req.keywords = keywords;
   req.defaultValue = opts.enterLabel;
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
-  auto answer = open<Answer<Ray>>(
+  auto answer = open<A>(
       engine_, std::move(req),
-      [this, keywords = opts.keywords](const InputEvent& ev) -> Outcome<Answer<Ray>> {
-        using O = Outcome<Answer<Ray>>;
+      [this, keywords = std::move(keywords)](const InputEvent& ev) -> Outcome<A> {
+        using O = Outcome<A>;
         const Ucs& u = ucs();
         if (ev.kind == InputEvent::Kind::Point || ev.kind == InputEvent::Kind::Pick) {
           if (ev.ray) {
-            return O::give(Answer<Ray>::of({engine_detail::toUcsPoint(u, ev.ray->origin),
-                                            engine_detail::toUcsVector(u, ev.ray->dir)}));
+            return O::give(A::of({engine_detail::toUcsPoint(u, ev.ray->origin),
+                                  engine_detail::toUcsVector(u, ev.ray->dir)}));
           }
           // A click in a plan view looks straight down the UCS.
           const Point3 world{ev.p.x, ev.p.y, ev.z.value_or(engine_detail::planeHeightAt(u, ev.p))};
-          return O::give(Answer<Ray>::of({engine_detail::toUcsPoint(u, world), {0, 0, -1}}));
+          return O::give(A::of({engine_detail::toUcsPoint(u, world), {0, 0, -1}}));
         }
-        if (isEnterLike(ev)) return O::give(Answer<Ray>());
+        if (isEnterLike(ev)) return O::give(A());
         if (ev.kind != InputEvent::Kind::Text) return O::ignore();
-        if (auto k = keywordOf(ev, keywords)) return O::give(Answer<Ray>::keyword(*k));
+        if (auto k = keywordOf(ev, keywords)) return O::give(A::keyword(*k));
         return O::say("Se requiere un punto o una opción.");
       });
   co_return co_await answer;
@@ -310,14 +310,17 @@ Task<Answer<Ray>> CommandContext::getRay(std::string prompt, RequestOptions opts
 
 // --- Distances and angles --------------------------------------------------------------
 
-Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::string prompt,
-                                                    DistanceOptions opts) {
+Task<Answer<double, OptionIndex>> CommandContext::measureRequest(RequestKind kind,
+                                                                 std::string prompt,
+                                                                 std::vector<Keyword> keywords,
+                                                                 DistanceOptions<> opts) {
+  using A = Answer<double, OptionIndex>;
   const bool angle = kind == RequestKind::Angle;
   const Ucs& u = ucs();
   InputRequest req;
   req.kind = kind;
   req.prompt = std::move(prompt);
-  req.keywords = opts.keywords;
+  req.keywords = keywords;
   if (opts.enterLabel) {
     req.defaultValue = opts.enterLabel;
   } else if (opts.defaultValue) {
@@ -332,20 +335,16 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
   }
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
   auto first = std::make_shared<std::optional<Point3>>();
-  auto answer = open<Answer<double>>(
+  auto answer = open<A>(
       engine_, std::move(req),
-      [this, opts = std::move(opts), base, angle,
-       first](const InputEvent& ev) -> Outcome<Answer<double>> {
-        using O = Outcome<Answer<double>>;
+      [this, keywords = std::move(keywords), opts = std::move(opts), base, angle,
+       first](const InputEvent& ev) -> Outcome<A> {
+        using O = Outcome<A>;
         const Ucs& u = ucs();
-        if (isEnterLike(ev)) {
-          return O::give(opts.defaultValue ? Answer<double>::of(*opts.defaultValue)
-                                           : Answer<double>());
-        }
+        if (isEnterLike(ev)) return O::give(opts.defaultValue ? A::of(*opts.defaultValue) : A());
         if (ev.kind == InputEvent::Kind::Text) {
-          if (auto k = keywordOf(ev, opts.keywords)) return O::give(Answer<double>::keyword(*k));
-          if (auto n = parseNumber(ev.text))
-            return O::give(Answer<double>::of(angle ? radians(*n) : *n));
+          if (auto k = keywordOf(ev, keywords)) return O::give(A::keyword(*k));
+          if (auto n = parseNumber(ev.text)) return O::give(A::of(angle ? radians(*n) : *n));
           return O::say(angle ? "Se requiere un ángulo o dos puntos."
                               : "Se requiere una distancia o dos puntos.");
         }
@@ -364,81 +363,79 @@ Task<Answer<double>> CommandContext::measureRequest(RequestKind kind, std::strin
           const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
           if (len > 0) {
             const Point3 o = opts.axis->origin;
-            return O::give(Answer<double>::of(
-                ((p.x - o.x) * d.x + (p.y - o.y) * d.y + (p.z - o.z) * d.z) / len));
+            return O::give(
+                A::of(((p.x - o.x) * d.x + (p.y - o.y) * d.y + (p.z - o.z) * d.z) / len));
           }
         }
-        if (base) return O::give(Answer<double>::of(measure(*base)));
+        if (base) return O::give(A::of(measure(*base)));
         if (!*first) {
           *first = p;
           engine_.log("Precise segundo punto:");
           return O::ignore();
         }
-        return O::give(Answer<double>::of(measure(**first)));
+        return O::give(A::of(measure(**first)));
       });
   co_return co_await answer;
 }
 
-Task<Answer<double>> CommandContext::getDistance(std::string prompt, DistanceOptions opts) {
-  co_return co_await measureRequest(RequestKind::Distance, std::move(prompt), std::move(opts));
-}
-
-Task<Answer<double>> CommandContext::getAngle(std::string prompt, AngleOptions opts) {
-  co_return co_await measureRequest(RequestKind::Angle, std::move(prompt), std::move(opts));
-}
-
 // --- Keywords, texts and dialogs -------------------------------------------------------
 
-Task<std::optional<std::string>> CommandContext::getKeyword(std::string prompt,
-                                                            std::vector<Keyword> keywords,
-                                                            std::optional<std::string> defaultKey) {
-  std::optional<std::string> defaultName;
-  if (defaultKey) {
-    const std::string key = upperName(*defaultKey);
-    for (const auto& k : keywords)
-      if (upperName(k.key) == key) defaultName = k.name;
-  }
+Task<std::optional<OptionIndex>> CommandContext::keywordRequest(
+    std::string prompt, std::vector<Keyword> keywords, std::optional<std::size_t> defaultIndex) {
+  using R = std::optional<OptionIndex>;
   InputRequest req;
   req.kind = RequestKind::Keyword;
   req.prompt = std::move(prompt);
   req.keywords = keywords;
-  req.defaultValue = defaultName;
-  auto answer = open<std::optional<std::string>>(
-      engine_, std::move(req),
-      [keywords = std::move(keywords),
-       defaultName](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
-        using O = Outcome<std::optional<std::string>>;
-        if (isEnterLike(ev)) return O::give(defaultName);
-        if (ev.kind != InputEvent::Kind::Text) return O::ignore();
-        if (auto k = keywordOf(ev, keywords)) return O::give(k);
-        return O::say("Opción no válida.");
-      });
+  req.defaultKeyword = defaultIndex;
+  const R onEnter = defaultIndex ? R(OptionIndex(*defaultIndex)) : R();
+  auto answer =
+      open<R>(engine_, std::move(req),
+              [keywords = std::move(keywords), onEnter](const InputEvent& ev) -> Outcome<R> {
+                using O = Outcome<R>;
+                if (isEnterLike(ev)) return O::give(onEnter);
+                if (ev.kind != InputEvent::Kind::Text) return O::ignore();
+                if (auto k = keywordOf(ev, keywords)) return O::give(k);
+                return O::say("Opción no válida.");
+              });
+  co_return co_await answer;
+}
+
+Task<Answer<std::string, OptionIndex>> CommandContext::textRequest(
+    std::string prompt, std::optional<std::string> defaultText, std::vector<Keyword> keywords,
+    TextOptions<> opts) {
+  using A = Answer<std::string, OptionIndex>;
+  InputRequest req;
+  req.kind = RequestKind::Text;
+  req.prompt = std::move(prompt);
+  req.keywords = keywords;
+  req.defaultValue = defaultText;
+  req.prefill = opts.prefill;
+  req.live = opts.preview;
+  auto answer = open<A>(engine_, std::move(req),
+                        [defaultText, keywords = std::move(keywords),
+                         live = opts.preview](const InputEvent& ev) -> Outcome<A> {
+                          using O = Outcome<A>;
+                          if (ev.kind == InputEvent::Kind::Draft) {
+                            if (live) live(ev.text);
+                            return O::ignore();
+                          }
+                          if (isEnterLike(ev))
+                            return O::give(defaultText ? A::of(*defaultText) : A());
+                          if (ev.kind != InputEvent::Kind::Text) return O::ignore();
+                          if (auto k = keywordOf(ev, keywords)) return O::give(A::keyword(*k));
+                          return O::give(A::of(std::string(trim(ev.text))));
+                        });
   co_return co_await answer;
 }
 
 Task<std::optional<std::string>> CommandContext::getText(std::string prompt,
                                                          std::optional<std::string> defaultText,
-                                                         TextOptions opts) {
-  InputRequest req;
-  req.kind = RequestKind::Text;
-  req.prompt = std::move(prompt);
-  req.defaultValue = defaultText;
-  req.prefill = opts.prefill;
-  req.live = opts.preview;
-  auto answer = open<std::optional<std::string>>(
-      engine_, std::move(req),
-      [defaultText,
-       live = opts.preview](const InputEvent& ev) -> Outcome<std::optional<std::string>> {
-        using O = Outcome<std::optional<std::string>>;
-        if (ev.kind == InputEvent::Kind::Draft) {
-          if (live) live(ev.text);
-          return O::ignore();
-        }
-        if (isEnterLike(ev)) return O::give(defaultText);
-        if (ev.kind != InputEvent::Kind::Text) return O::ignore();
-        return O::give(std::string(trim(ev.text)));
-      });
-  co_return co_await answer;
+                                                         TextOptions<> opts) {
+  auto request = textRequest(std::move(prompt), std::move(defaultText), {}, std::move(opts));
+  const auto answer = co_await std::move(request);
+  if (!answer.hasValue()) co_return std::nullopt;
+  co_return answer.value();
 }
 
 Task<std::optional<std::string>> CommandContext::getMultilineText(
@@ -513,11 +510,13 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
     InputRequest req;
     req.kind = RequestKind::Select;
     req.prompt = std::move(prompt);
-    req.keywords = {kw("Todo", "T"), kw("Previo", "P"), kw("Último", "U")};
+    const std::vector<SelectOption> options{SelectOption::All, SelectOption::Previous,
+                                            SelectOption::Last};
+    req.keywords = keywordTexts(options);
     const auto keywords = req.keywords;
     auto gathering = open<bool>(
         engine_, std::move(req),
-        [this, &doc, usable, keywords](const InputEvent& ev) -> Outcome<bool> {
+        [this, &doc, usable, options, keywords](const InputEvent& ev) -> Outcome<bool> {
           using O = Outcome<bool>;
           auto& pending = engine_.pendingSelection();
           auto add = [&pending](const std::vector<Handle>& handles) {
@@ -542,20 +541,26 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
           if (ev.kind != InputEvent::Kind::Text) return O::ignore();
           auto k = matchKeyword(ev.text, keywords);
           if (!k) return O::say("Opción no válida. Designa objetos o pulsa Intro para terminar.");
-          if (*k == 0) {
-            std::vector<Handle> all;
-            for (const auto& e : doc.entities()) all.push_back(e->handle);
-            add(usable(all));
-          } else if (*k == 1) {
-            add(usable(engine_.previousSelection()));
-          } else {
-            auto entities = doc.entities();
-            for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
-              auto one = usable({(*it)->handle});
-              if (!one.empty()) {
-                add(one);
-                break;
+          switch (options[*k]) {
+            case SelectOption::All: {
+              std::vector<Handle> all;
+              for (const auto& e : doc.entities()) all.push_back(e->handle);
+              add(usable(all));
+              break;
+            }
+            case SelectOption::Previous:
+              add(usable(engine_.previousSelection()));
+              break;
+            case SelectOption::Last: {
+              auto entities = doc.entities();
+              for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
+                auto one = usable({(*it)->handle});
+                if (!one.empty()) {
+                  add(one);
+                  break;
+                }
               }
+              break;
             }
           }
           return O::say(total());
@@ -576,23 +581,26 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
   co_return result;
 }
 
-Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOptions opts) {
+Task<Answer<EntityPick, OptionIndex>> CommandContext::entityRequest(std::string prompt,
+                                                                    std::vector<Keyword> keywords,
+                                                                    EntityOptions<> opts) {
+  using A = Answer<EntityPick, OptionIndex>;
   InputRequest req;
   req.kind = RequestKind::Entity;
   req.prompt = std::move(prompt);
-  req.keywords = opts.keywords;
+  req.keywords = keywords;
   req.defaultValue = opts.enterLabel;
   req.preview = worldPreview(opts.preview, [this]() -> const Ucs& { return ucs(); });
-  auto pending = open<Answer<EntityPick>>(
+  auto pending = open<A>(
       engine_, std::move(req),
-      [this, opts = std::move(opts)](const InputEvent& ev) -> Outcome<Answer<EntityPick>> {
-        using O = Outcome<Answer<EntityPick>>;
+      [this, keywords = std::move(keywords),
+       opts = std::move(opts)](const InputEvent& ev) -> Outcome<A> {
+        using O = Outcome<A>;
         Drawing& doc = engine_.drawing();
         const Ucs& u = ucs();
-        if (isEnterLike(ev)) return O::give(Answer<EntityPick>());
+        if (isEnterLike(ev)) return O::give(A());
         if (ev.kind == InputEvent::Kind::Text) {
-          if (auto k = keywordOf(ev, opts.keywords))
-            return O::give(Answer<EntityPick>::keyword(*k));
+          if (auto k = keywordOf(ev, keywords)) return O::give(A::keyword(*k));
           return O::say("Opción no válida. Designa un objeto.");
         }
         std::optional<Handle> handle;
@@ -630,7 +638,7 @@ Task<Answer<EntityPick>> CommandContext::getEntity(std::string prompt, EntityOpt
         } else {
           pick.p = engine_detail::toUcsPoint(u, engine_.lastPoint3().value_or(Point3{}));
         }
-        return O::give(Answer<EntityPick>::of(std::move(pick)));
+        return O::give(A::of(std::move(pick)));
       });
   auto answer = co_await pending;
   if (answer.hasValue()) heightFrom(answer.value().handle);

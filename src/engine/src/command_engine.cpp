@@ -297,7 +297,8 @@ void CommandEngine::removeInterruptible(std::size_t id) {
 
 void CommandEngine::ask(InputRequest request, Handler handler,
                         std::function<void(std::exception_ptr)> onCancel) {
-  auto composed = composePrompt(request.prompt, request.keywords, request.defaultValue);
+  auto composed =
+      composePrompt(request.prompt, request.keywords, request.defaultValue, request.defaultKeyword);
   if (language() != "es") request.source = InputRequest::Source{request.prompt, request.keywords};
   request.id = nextRequestId_++;
   request.prompt = std::move(composed.line);

@@ -5,6 +5,38 @@
 
 namespace tessaro {
 
+TESSARO_KEYWORDS(YesNo, {
+                            {YesNo::Yes, {"Sí", "S"}, {"Yes", "Y"}},
+                            {YesNo::No, {"No", "N"}, {"No", "N"}},
+                        });
+
+namespace keyword_detail {
+
+void registerOption(const Keyword& spanish, const Keyword& english) {
+  addKeywords({{spanish.name, KeywordTranslation{english.name, english.key}}});
+}
+
+void checkDistinct(const std::vector<Keyword>& options) {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (upperName(options[i].key) == upperName(options[j].key) ||
+          upperName(options[i].name) == upperName(options[j].name))
+        throw std::logic_error("The options " + options[j].name + " and " + options[i].name +
+                               " of one request share a name or a key.");
+    }
+  }
+}
+
+void undeclared(int id) {
+  throw std::logic_error("Keyword option " + std::to_string(id) + " has no declaration.");
+}
+
+void declaredTwice(int id) {
+  throw std::logic_error("Keyword option " + std::to_string(id) + " is declared twice.");
+}
+
+}  // namespace keyword_detail
+
 using engine_detail::foldUpper;
 using engine_detail::trim;
 

@@ -3,18 +3,15 @@
 namespace tessaro {
 
 ComposedPrompt composePrompt(std::string_view prompt, const std::vector<Keyword>& keywords,
-                             const std::optional<std::string>& defaultValue) {
+                             const std::optional<std::string>& defaultValue,
+                             std::optional<std::size_t> defaultKeyword) {
   ComposedPrompt out;
   out.line = translate(prompt);
   for (const auto& k : keywords) out.keywords.push_back(translateKeyword(k));
-  if (defaultValue) {
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-      if (keywords[i].name == *defaultValue) {
-        out.defaultText = out.keywords[i].name;
-        break;
-      }
-    }
-    if (!out.defaultText) out.defaultText = translate(*defaultValue);
+  if (defaultKeyword && *defaultKeyword < out.keywords.size()) {
+    out.defaultText = out.keywords[*defaultKeyword].name;
+  } else if (defaultValue) {
+    out.defaultText = translate(*defaultValue);
   }
   if (!out.keywords.empty()) {
     out.line += " [";

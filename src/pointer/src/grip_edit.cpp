@@ -38,15 +38,30 @@ TESSARO_TRANSLATIONS(pointerGripEdit,
                          {"transformar", "transform"},
                          {"copiar", "copy"},
                      });
-TESSARO_KEYWORDS(pointerGripEdit, {{"Punto base", {"Base point", "B"}},
-                                   {"Copiar", {"Copy", "C"}},
-                                   {"Salir", {"Exit", "X"}},
-                                   {"Añadir vértice", {"Add vertex", "A"}},
-                                   {"Quitar vértice", {"Remove vertex", "R"}},
-                                   {"Convertir en línea", {"Convert to line", "L"}},
-                                   {"Convertir en arco", {"Convert to arc", "V"}}});
-
 namespace {
+
+// The options of the grip modes: the vertex edits of a polyline grip (stretch mode only),
+// then the base point, copying and leaving.
+enum class GripOption {
+  AddVertex,
+  RemoveVertex,
+  ConvertToLine,
+  ConvertToArc,
+  BasePoint,
+  Copy,
+  Exit
+};
+TESSARO_KEYWORDS(
+    GripOption,
+    {
+        {GripOption::BasePoint, {"Punto base", "B"}, {"Base point", "B"}},
+        {GripOption::Copy, {"Copiar", "C"}, {"Copy", "C"}},
+        {GripOption::Exit, {"Salir", "X"}, {"Exit", "X"}},
+        {GripOption::AddVertex, {"Añadir vértice", "A"}, {"Add vertex", "A"}},
+        {GripOption::RemoveVertex, {"Quitar vértice", "Q"}, {"Remove vertex", "R"}},
+        {GripOption::ConvertToLine, {"Convertir en línea", "V"}, {"Convert to line", "L"}},
+        {GripOption::ConvertToArc, {"Convertir en arco", "V"}, {"Convert to arc", "V"}},
+    });
 
 enum class Mode { Stretch, Move, Rotate, Scale, Mirror };
 
@@ -91,8 +106,9 @@ std::vector<Moved> stretchTargets(const Drawing& doc, const Grip& grip,
 }
 
 // The vertex edits a polyline grip offers as keywords in stretch mode.
-std::vector<std::pair<GripAction, Keyword>> vertexKeywords(const Drawing& doc, const Grip& grip) {
-  std::vector<std::pair<GripAction, Keyword>> out;
+std::vector<std::pair<GripAction, GripOption>> vertexKeywords(const Drawing& doc,
+                                                              const Grip& grip) {
+  std::vector<std::pair<GripAction, GripOption>> out;
   const EntityPtr e = doc.entity(grip.handle);
   if (!e) return out;
   for (const GripMenuItem& item : gripMenu(*e, grip.index)) {
@@ -100,16 +116,16 @@ std::vector<std::pair<GripAction, Keyword>> vertexKeywords(const Drawing& doc, c
       case GripAction::Stretch:
         break;
       case GripAction::AddVertex:
-        out.push_back({item.action, kw("Añadir vértice", "A")});
+        out.push_back({item.action, GripOption::AddVertex});
         break;
       case GripAction::RemoveVertex:
-        out.push_back({item.action, kw("Quitar vértice", "Q")});
+        out.push_back({item.action, GripOption::RemoveVertex});
         break;
       case GripAction::ConvertToLine:
-        out.push_back({item.action, kw("Convertir en línea", "V")});
+        out.push_back({item.action, GripOption::ConvertToLine});
         break;
       case GripAction::ConvertToArc:
-        out.push_back({item.action, kw("Convertir en arco", "V")});
+        out.push_back({item.action, GripOption::ConvertToArc});
         break;
     }
   }
@@ -212,19 +228,19 @@ CommandDefPtr gripEditCommand(Grip grip, std::vector<Handle> selection) {
       announce = false;
       const auto vertexEdits = mode == Mode::Stretch
                                    ? vertexKeywords(ed.doc(), grip)
-                                   : std::vector<std::pair<GripAction, Keyword>>{};
-      std::vector<Keyword> keywords;
-      for (const auto& [action, keyword] : vertexEdits) keywords.push_back(keyword);
-      keywords.insert(keywords.end(), {kw("Punto base", "B"), kw("Copiar", "C"), kw("Salir", "X")});
+                                   : std::vector<std::pair<GripAction, GripOption>>{};
+      std::vector<GripOption> keywords;
+      for (const auto& [action, option] : vertexEdits) keywords.push_back(option);
+      keywords.insert(keywords.end(), {GripOption::BasePoint, GripOption::Copy, GripOption::Exit});
       const char* prompt = kPrompts[std::size_t(mode)];
       const Point3 base = ed.ucs(ed.base);
 
       // The answer as a world point, or as a scale factor.
       std::optional<Point2> point;
       std::optional<double> factor;
-      std::optional<std::string> keyword;
+      std::optional<GripOption> keyword;
       if (mode == Mode::Rotate || mode == Mode::Scale) {
-        DistanceOptions opts;
+        DistanceOptions<GripOption> opts;
         opts.keywords = keywords;
         opts.base = base;
         opts.preview = [&ed, mode](Point3 cursor) {
@@ -238,7 +254,7 @@ CommandDefPtr gripEditCommand(Grip grip, std::vector<Handle> selection) {
         else if (a.hasValue())
           factor = a.value();
       } else {
-        PointOptions opts;
+        PointOptions<GripOption> opts;
         opts.keywords = keywords;
         opts.base = base;
         opts.preview = [&ed, mode](Point3 cursor) {
@@ -251,17 +267,17 @@ CommandDefPtr gripEditCommand(Grip grip, std::vector<Handle> selection) {
       }
 
       if (keyword) {
-        for (const auto& [action, k] : vertexEdits)
-          if (*keyword == k.name) {
+        for (const auto& [action, option] : vertexEdits)
+          if (*keyword == option) {
             const CommandDefPtr edit = gripActionCommand(action, grip, selection);
             co_await edit->run(ctx);
             co_return;
           }
-        if (*keyword == "Salir") co_return;
-        if (*keyword == "Copiar") {
+        if (*keyword == GripOption::Exit) co_return;
+        if (*keyword == GripOption::Copy) {
           ed.copy = true;
           announce = true;
-        } else if (*keyword == "Punto base") {
+        } else if (*keyword == GripOption::BasePoint) {
           auto b = co_await ctx.getPoint3("Precise punto base");
           if (b.hasValue()) ed.base = ed.world(b.value());
         }

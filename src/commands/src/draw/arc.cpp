@@ -23,15 +23,16 @@ TESSARO_TRANSLATIONS(drawArc,
                          {"Precise radio del arco", "Specify radius of arc"},
                          {"Los tres puntos están alineados.", "The three points are collinear."},
                      });
-TESSARO_KEYWORDS(drawArc, {
-                              {"Centro", {"Center", "C"}},
-                              {"3P3d", {"3P3d", "3D"}},
-                              {"Final", {"End", "E"}},
-                              {"Ángulo", {"Angle", "A"}},
-                              {"Radio", {"Radius", "R"}},
-                          });
-
 namespace {
+
+enum class ArcOption { Center, InSpace, End, Angle, Radius };
+TESSARO_KEYWORDS(ArcOption, {
+                                {ArcOption::Center, {"Centro", "C"}, {"Center", "C"}},
+                                {ArcOption::InSpace, {"3P3d", "3D"}, {"3P3d", "3D"}},
+                                {ArcOption::End, {"Final", "F"}, {"End", "E"}},
+                                {ArcOption::Angle, {"Ángulo", "A"}, {"Angle", "A"}},
+                                {ArcOption::Radius, {"Radio", "R"}, {"Radius", "R"}},
+                            });
 
 using geom::angleTo;
 
@@ -62,11 +63,10 @@ void store(CommandContext& ctx, std::optional<Arc> a, double z) {
 Task<std::optional<Arc>> fromStartAndCentre(CommandContext& ctx, Point2 s, Point3 c3) {
   const Point2 c = geom::xy(c3);
   if (geom::distance(s, c) <= 0) co_return std::nullopt;
-  PointOptions opts{.base = c3};
-  opts.keywords = {kw("Ángulo", "A")};
+  PointOptions<ArcOption> opts{.keywords = {ArcOption::Angle}, .base = c3};
   opts.preview = [s, c](Point3 p) { return previewOf(ccwArc(c, s, geom::xy(p))); };
   auto p = co_await ctx.getPoint("Precise punto final del arco o", opts);
-  if (p.is("Ángulo")) {
+  if (p.is(ArcOption::Angle)) {
     auto a = co_await ctx.getAngle("Precise ángulo incluido");
     if (!a.hasValue() || std::fabs(a.value()) <= 1e-9) co_return std::nullopt;
     const double a0 = angleTo(c, s), r = geom::distance(c, s);
@@ -82,17 +82,16 @@ Task<std::optional<Arc>> fromStartAndEnd(CommandContext& ctx, Point2 s) {
   auto e = co_await ctx.getPoint("Precise punto final del arco");
   if (!e.hasValue()) co_return std::nullopt;
   const Point2 end = e.value();
-  PointOptions opts;
-  opts.keywords = {kw("Ángulo", "A"), kw("Radio", "R")};
+  PointOptions<ArcOption> opts{.keywords = {ArcOption::Angle, ArcOption::Radius}};
   auto c = co_await ctx.getPoint("Precise centro del arco o", opts);
-  if (c.is("Radio")) {
+  if (c.is(ArcOption::Radius)) {
     auto r = co_await ctx.getDistance("Precise radio del arco");
     if (!r.hasValue()) co_return std::nullopt;
     auto centre = bisectorCentre(s, end, r.value());
     if (!centre) co_return std::nullopt;
     co_return ccwArc(*centre, s, end);
   }
-  if (c.is("Ángulo")) {
+  if (c.is(ArcOption::Angle)) {
     auto a = co_await ctx.getAngle("Precise ángulo incluido");
     if (!a.hasValue() || std::fabs(a.value()) <= 1e-9) co_return std::nullopt;
     const double sweep = std::fabs(a.value());
@@ -136,12 +135,11 @@ Task<void> inSpace(CommandContext& ctx) {
 }  // namespace
 
 Task<void> arc(CommandContext& ctx) {
-  PointOptions first;
-  first.keywords = {kw("Centro", "C"), kw("3P3d", "3D")};
+  PointOptions<ArcOption> first{.keywords = {ArcOption::Center, ArcOption::InSpace}};
   auto a = co_await ctx.getPoint3("Precise punto inicial del arco o", first);
   if (a.isNone()) co_return;
-  if (a.is("3P3d")) co_return co_await inSpace(ctx);
-  if (a.is("Centro")) {
+  if (a.is(ArcOption::InSpace)) co_return co_await inSpace(ctx);
+  if (a.is(ArcOption::Center)) {
     auto c = co_await ctx.getPoint3("Precise centro del arco");
     if (!c.hasValue()) co_return;
     const Point3 c3 = cleaned(c.value());
@@ -153,16 +151,15 @@ Task<void> arc(CommandContext& ctx) {
   if (!a.hasValue()) co_return;
   const Point3 s3 = cleaned(a.value());
   const Point2 s = geom::xy(s3);
-  PointOptions second{.base = s3};
-  second.keywords = {kw("Centro", "C"), kw("Final", "F")};
+  PointOptions<ArcOption> second{.keywords = {ArcOption::Center, ArcOption::End}, .base = s3};
   auto b = co_await ctx.getPoint("Precise segundo punto del arco o", second);
-  if (b.is("Centro")) {
+  if (b.is(ArcOption::Center)) {
     auto c = co_await ctx.getPoint("Precise centro del arco");
     if (!c.hasValue()) co_return;
     auto result = co_await fromStartAndCentre(ctx, s, {c.value().x, c.value().y, s3.z});
     co_return store(ctx, result, s3.z);
   }
-  if (b.is("Final")) {
+  if (b.is(ArcOption::End)) {
     auto result = co_await fromStartAndEnd(ctx, s);
     co_return store(ctx, result, s3.z);
   }

@@ -41,16 +41,24 @@ TESSARO_TRANSLATIONS(drawCircle,
                          {"No hay ningún círculo tangente a los tres objetos.",
                           "There is no circle tangent to the three objects."},
                      });
-TESSARO_KEYWORDS(drawCircle, {
-                                 {"3P", {"3P", "3P"}},
-                                 {"2P", {"2P", "2P"}},
-                                 {"Ttr", {"Ttr", "T"}},
-                                 {"Ttt", {"Ttt", "TTT"}},
-                                 {"3P3d", {"3P3d", "3D"}},
-                                 {"Diámetro", {"Diameter", "D"}},
-                             });
-
 namespace {
+
+enum class CircleOption {
+  ThreePoints,
+  TwoPoints,
+  TangentTangentRadius,
+  ThreeTangents,
+  InSpace,
+  Diameter
+};
+TESSARO_KEYWORDS(CircleOption, {
+                                   {CircleOption::ThreePoints, {"3P", "3P"}, {"3P", "3P"}},
+                                   {CircleOption::TwoPoints, {"2P", "2P"}, {"2P", "2P"}},
+                                   {CircleOption::TangentTangentRadius, {"Ttr", "T"}, {"Ttr", "T"}},
+                                   {CircleOption::ThreeTangents, {"Ttt", "TTT"}, {"Ttt", "TTT"}},
+                                   {CircleOption::InSpace, {"3P3d", "3D"}, {"3P3d", "3D"}},
+                                   {CircleOption::Diameter, {"Diámetro", "D"}, {"Diameter", "D"}},
+                               });
 
 void makeCircle(CommandContext& ctx, Point2 c, double r, double z) {
   addOne(ctx, "crear", Circle{c, r}, z);
@@ -74,11 +82,11 @@ Task<void> byCentre(CommandContext& ctx, Point3 c3) {
   const Point2 c = geom::xy(c3);
   double& remembered = drawDefaults().circleRadius;
   for (;;) {
-    DistanceOptions opts{.base = c3, .defaultValue = remembered};
-    opts.keywords = {kw("Diámetro", "D")};
+    DistanceOptions<CircleOption> opts{
+        .keywords = {CircleOption::Diameter}, .base = c3, .defaultValue = remembered};
     opts.preview = [c](Point3 p) { return previewOf(Circle{c, geom::distance(c, geom::xy(p))}); };
     auto r = co_await ctx.getDistance("Precise radio de círculo o", opts);
-    if (r.is("Diámetro")) {
+    if (r.is(CircleOption::Diameter)) {
       DistanceOptions dopts{.base = c3, .defaultValue = 2 * remembered};
       auto d = co_await ctx.getDistance("Precise diámetro de círculo", dopts);
       if (d.hasValue() && d.value() > 0) makeCircle(ctx, c, d.value() / 2, c3.z);
@@ -179,16 +187,16 @@ Task<void> byTangents(CommandContext& ctx, int count) {
 }  // namespace
 
 Task<void> circle(CommandContext& ctx) {
-  PointOptions opts;
-  opts.keywords = {kw("3P", "3P"), kw("2P", "2P"), kw("Ttr", "T"), kw("Ttt", "TTT"),
-                   kw("3P3d", "3D")};
+  PointOptions<CircleOption> opts{.keywords = {CircleOption::ThreePoints, CircleOption::TwoPoints,
+                                               CircleOption::TangentTangentRadius,
+                                               CircleOption::ThreeTangents, CircleOption::InSpace}};
   auto a = co_await ctx.getPoint3("Precise punto central para círculo o", opts);
   if (a.isNone()) co_return;
-  if (a.is("3P")) co_return co_await byThreePoints(ctx, false);
-  if (a.is("3P3d")) co_return co_await byThreePoints(ctx, true);
-  if (a.is("2P")) co_return co_await byDiameter(ctx);
-  if (a.is("Ttr")) co_return co_await byTangents(ctx, 2);
-  if (a.is("Ttt")) co_return co_await byTangents(ctx, 3);
+  if (a.is(CircleOption::ThreePoints)) co_return co_await byThreePoints(ctx, false);
+  if (a.is(CircleOption::InSpace)) co_return co_await byThreePoints(ctx, true);
+  if (a.is(CircleOption::TwoPoints)) co_return co_await byDiameter(ctx);
+  if (a.is(CircleOption::TangentTangentRadius)) co_return co_await byTangents(ctx, 2);
+  if (a.is(CircleOption::ThreeTangents)) co_return co_await byTangents(ctx, 3);
   if (a.hasValue()) co_await byCentre(ctx, cleaned(a.value()));
 }
 

@@ -21,9 +21,13 @@ TESSARO_TRANSLATIONS(drawEllipse,
                          {"Los ángulos inicial y final no pueden coincidir.",
                           "Start and end angles cannot be the same."},
                      });
-TESSARO_KEYWORDS(drawEllipse, {{"Arco", {"Arc", "A"}}, {"Centro", {"Center", "C"}}});
-
 namespace {
+
+enum class EllipseOption { Arc, Center };
+TESSARO_KEYWORDS(EllipseOption, {
+                                    {EllipseOption::Arc, {"Arco", "A"}, {"Arc", "A"}},
+                                    {EllipseOption::Center, {"Centro", "C"}, {"Center", "C"}},
+                                });
 
 // The ellipse of centre c, axis vector `axis` and distance d to the other axis.
 std::optional<Ellipse> ellipseOf(Point2 c, Point2 axis, double d) {
@@ -48,20 +52,18 @@ double paramOf(const Ellipse& e, double theta) {
 }  // namespace
 
 Task<void> ellipse(CommandContext& ctx) {
-  PointOptions first;
-  first.keywords = {kw("Arco", "A"), kw("Centro", "C")};
+  PointOptions<EllipseOption> first{.keywords = {EllipseOption::Arc, EllipseOption::Center}};
   auto a = co_await ctx.getPoint3("Precise punto final de eje de elipse o", first);
   bool arcMode = false;
-  if (a.is("Arco")) {
+  if (a.is(EllipseOption::Arc)) {
     arcMode = true;
-    PointOptions again;
-    again.keywords = {kw("Centro", "C")};
+    PointOptions<EllipseOption> again{.keywords = {EllipseOption::Center}};
     a = co_await ctx.getPoint3("Precise punto final de eje de arco elíptico o", again);
   }
   if (a.isNone()) co_return;
   Point3 centre;
   Point2 axis;
-  if (a.is("Centro")) {
+  if (a.is(EllipseOption::Center)) {
     auto c = co_await ctx.getPoint3("Precise centro de elipse");
     if (!c.hasValue()) co_return;
     centre = cleaned(c.value());

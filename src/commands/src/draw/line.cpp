@@ -12,9 +12,13 @@ TESSARO_TRANSLATIONS(drawLine, {
                                    {"crear", "create"},
                                    {"deshacer", "undo"},
                                });
-TESSARO_KEYWORDS(drawLine, {{"Cerrar", {"Close", "C"}}, {"desHacer", {"Undo", "U"}}});
-
 namespace {
+
+enum class LineOption { Close, Undo };
+TESSARO_KEYWORDS(LineOption, {
+                                 {LineOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                 {LineOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                             });
 
 Line lineBetween(Point3 a, Point3 b) {
   Line l{geom::xy(a), geom::xy(b), std::nullopt};
@@ -31,14 +35,14 @@ Task<void> line(CommandContext& ctx) {
   std::vector<Handle> segments;
   for (;;) {
     const Point3 last = points.back();
-    PointOptions opts;
-    if (segments.size() >= 2) opts.keywords.push_back(kw("Cerrar", "C"));
-    opts.keywords.push_back(kw("desHacer", "H"));
+    PointOptions<LineOption> opts;
+    if (segments.size() >= 2) opts.keywords.push_back(LineOption::Close);
+    opts.keywords.push_back(LineOption::Undo);
     opts.base = last;
     opts.preview = [last](Point3 cursor) { return previewOf(lineBetween(last, cursor)); };
     auto a = co_await ctx.getPoint3("Precise punto siguiente o", opts);
     if (a.isNone()) co_return;
-    if (a.is("desHacer")) {
+    if (a.is(LineOption::Undo)) {
       if (segments.empty()) {
         ctx.log("Todo se ha deshecho.");
         continue;
@@ -49,7 +53,7 @@ Task<void> line(CommandContext& ctx) {
       points.pop_back();
       continue;
     }
-    if (a.is("Cerrar")) {
+    if (a.is(LineOption::Close)) {
       addOne(ctx, "crear", lineBetween(last, points.front()));
       co_return;
     }

@@ -5,7 +5,6 @@
 #include "draw/draw_routines.h"
 #include "draw/draw_support.h"
 #include "tessaro/commands/curve_pieces.h"
-#include "tessaro/core/text_case.h"
 #include "tessaro/geom/angle.h"
 
 namespace tessaro::draw {
@@ -17,7 +16,7 @@ TESSARO_TRANSLATIONS(
         {"Designe objeto a graduar", "Select object to measure"},
         {"No se puede: designe una línea, polilínea, arco, círculo, elipse o spline.",
          "Cannot do that: select a line, polyline, arc, circle, ellipse or spline."},
-        {"Indique el número de segmentos o [Bloque]", "Enter the number of segments or [Block]"},
+        {"Indique el número de segmentos o", "Enter the number of segments or"},
         {"Indique el número de segmentos", "Enter the number of segments"},
         {"Indique el nombre del bloque a insertar", "Enter name of block to insert"},
         {"No existe el bloque {name}.", "Block {name} does not exist."},
@@ -32,10 +31,10 @@ TESSARO_TRANSLATIONS(
         {"dividir", "divide"},
         {"graduar", "measure"},
     });
-TESSARO_KEYWORDS(drawMarks,
-                 {{"Bloque", {"Block", "B"}}, {"Sí", {"Yes", "Y"}}, {"No", {"No", "N"}}});
-
 namespace {
+
+enum class MarksOption { Block };
+TESSARO_KEYWORDS(MarksOption, {{MarksOption::Block, {"Bloque", "B"}, {"Block", "B"}}});
 
 struct Measured {
   EntityPtr entity;
@@ -81,10 +80,10 @@ Task<std::optional<BlockChoice>> chooseBlock(CommandContext& ctx) {
     ctx.log(t("No existe el bloque {name}.", {{"name", *name}}));
     co_return std::nullopt;
   }
-  std::vector<Keyword> yesNo{kw("Sí", "S"), kw("No", "N")};
-  auto align = co_await ctx.getKeyword("¿Alinear bloque con objeto?", yesNo, std::string("S"));
+  const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
+  auto align = co_await ctx.getKeyword("¿Alinear bloque con objeto?", yesNo, YesNo::Yes);
   if (!align) co_return std::nullopt;
-  co_return BlockChoice{block, *align != "No"};
+  co_return BlockChoice{block, *align == YesNo::Yes};
 }
 
 void placeMarks(CommandContext& ctx, std::string_view label, const Measured& m,
@@ -128,16 +127,17 @@ Task<void> divide(CommandContext& ctx) {
   std::optional<BlockChoice> block;
   long n = 0;
   for (;;) {
-    auto text = co_await ctx.getText(block ? "Indique el número de segmentos"
-                                           : "Indique el número de segmentos o [Bloque]");
-    if (!text) co_return;
-    const std::string word = upperName(*text);
-    if (!block && (word == "B" || word == "BLOQUE")) {
+    TextOptions<MarksOption> opts;
+    if (!block) opts.keywords = {MarksOption::Block};
+    auto text = co_await ctx.getText(
+        block ? "Indique el número de segmentos" : "Indique el número de segmentos o", {}, opts);
+    if (text.isNone()) co_return;
+    if (text.is(MarksOption::Block)) {
       block = co_await chooseBlock(ctx);
       if (!block) co_return;
       continue;
     }
-    auto count = wholeNumber(*text);
+    auto count = wholeNumber(text.value());
     if (count && *count >= 2 && *count <= 32767) {
       n = *count;
       break;
@@ -163,12 +163,12 @@ Task<void> measure(CommandContext& ctx) {
   std::optional<BlockChoice> block;
   double step = 0;
   for (;;) {
-    DistanceOptions opts;
-    if (!block) opts.keywords = {kw("Bloque", "B")};
+    DistanceOptions<MarksOption> opts;
+    if (!block) opts.keywords = {MarksOption::Block};
     auto d = co_await ctx.getDistance(
         block ? "Precise longitud de segmento" : "Precise longitud de segmento o", opts);
     if (d.isNone()) co_return;
-    if (d.is("Bloque")) {
+    if (d.is(MarksOption::Block)) {
       block = co_await chooseBlock(ctx);
       if (!block) co_return;
       continue;

@@ -14,6 +14,8 @@ TESSARO_TRANSLATIONS(drawMline,
                      {
                          {"Parámetros actuales: Justificación = {justification}, Escala = {scale}",
                           "Current settings: Justification = {justification}, Scale = {scale}"},
+                         // The justification as the settings line names it, for a
+                         // history translated after the fact.
                          {"Superior", "Top"},
                          {"Cero", "Zero"},
                          {"Inferior", "Bottom"},
@@ -28,17 +30,29 @@ TESSARO_TRANSLATIONS(drawMline,
                          {"Línea múltiple", "Multiline"},
                          {"línea múltiple", "multiline"},
                      });
-TESSARO_KEYWORDS(drawMline, {
-                                {"Justificación", {"Justification", "J"}},
-                                {"Escala", {"Scale", "S"}},
-                                {"Superior", {"Top", "T"}},
-                                {"Cero", {"Zero", "Z"}},
-                                {"Inferior", {"Bottom", "B"}},
-                                {"Cerrar", {"Close", "C"}},
-                                {"desHacer", {"Undo", "U"}},
-                            });
+}  // namespace tessaro::draw
+
+namespace tessaro {
+TESSARO_KEYWORDS(MlineJustification,
+                 {
+                     {MlineJustification::Top, {"Superior", "S"}, {"Top", "T"}},
+                     {MlineJustification::Zero, {"Cero", "C"}, {"Zero", "Z"}},
+                     {MlineJustification::Bottom, {"Inferior", "I"}, {"Bottom", "B"}},
+                 });
+}  // namespace tessaro
+
+namespace tessaro::draw {
 
 namespace {
+
+enum class MlineOption { Justification, Scale, Close, Undo };
+TESSARO_KEYWORDS(MlineOption,
+                 {
+                     {MlineOption::Justification, {"Justificación", "J"}, {"Justification", "J"}},
+                     {MlineOption::Scale, {"Escala", "E"}, {"Scale", "S"}},
+                     {MlineOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                     {MlineOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                 });
 
 // The path moved by d to the left of its direction of travel, corners mitred; none when a
 // segment vanishes or turns back.
@@ -106,25 +120,23 @@ LwPolyline polylineOf(const std::vector<Point2>& pts, bool closed) {
 
 Task<void> mline(CommandContext& ctx) {
   DrawDefaults& remembered = drawDefaults();
-  ctx.log(
-      t("Parámetros actuales: Justificación = {justification}, Escala = {scale}",
-        {{"justification", t(remembered.mlineJustification)}, {"scale", remembered.mlineScale}}));
+  ctx.log(t("Parámetros actuales: Justificación = {justification}, Escala = {scale}",
+            {{"justification", keywordName(remembered.mlineJustification)},
+             {"scale", remembered.mlineScale}}));
   std::vector<Point2> pts;
   for (;;) {
-    PointOptions opts;
-    opts.keywords = {kw("Justificación", "J"), kw("Escala", "E")};
+    PointOptions<MlineOption> opts{.keywords = {MlineOption::Justification, MlineOption::Scale}};
     auto a = co_await ctx.getPoint("Precise punto inicial o", opts);
     if (a.isNone()) co_return;
-    if (a.is("Justificación")) {
-      std::vector<Keyword> kinds{kw("Superior", "S"), kw("Cero", "C"), kw("Inferior", "I")};
-      const std::string current = remembered.mlineJustification == "Cero"       ? "C"
-                                  : remembered.mlineJustification == "Inferior" ? "I"
-                                                                                : "S";
-      auto j = co_await ctx.getKeyword("Indique tipo de justificación", kinds, current);
+    if (a.is(MlineOption::Justification)) {
+      const std::vector<MlineJustification> kinds{MlineJustification::Top, MlineJustification::Zero,
+                                                  MlineJustification::Bottom};
+      auto j = co_await ctx.getKeyword("Indique tipo de justificación", kinds,
+                                       remembered.mlineJustification);
       if (j) remembered.mlineJustification = *j;
       continue;
     }
-    if (a.is("Escala")) {
+    if (a.is(MlineOption::Scale)) {
       DistanceOptions sopts{.defaultValue = remembered.mlineScale};
       auto s = co_await ctx.getDistance("Indique la escala (separación entre líneas)", sopts);
       if (s.hasValue() && s.value() > 0) remembered.mlineScale = s.value();
@@ -137,10 +149,10 @@ Task<void> mline(CommandContext& ctx) {
   }
   bool closed = false;
   for (;;) {
-    PointOptions opts{.enterLabel = std::string("Terminar"),
-                      .base = Point3{pts.back().x, pts.back().y, 0}};
-    if (pts.size() >= 3) opts.keywords.push_back(kw("Cerrar", "C"));
-    if (pts.size() >= 2) opts.keywords.push_back(kw("desHacer", "H"));
+    PointOptions<MlineOption> opts{.enterLabel = std::string("Terminar"),
+                                   .base = Point3{pts.back().x, pts.back().y, 0}};
+    if (pts.size() >= 3) opts.keywords.push_back(MlineOption::Close);
+    if (pts.size() >= 2) opts.keywords.push_back(MlineOption::Undo);
     opts.preview = [pts](Point3 c) {
       auto draft = pts;
       draft.push_back(geom::xy(c));
@@ -148,11 +160,11 @@ Task<void> mline(CommandContext& ctx) {
     };
     auto p = co_await ctx.getPoint("Precise punto siguiente o", opts);
     if (p.isNone()) break;
-    if (p.is("Cerrar")) {
+    if (p.is(MlineOption::Close)) {
       closed = true;
       break;
     }
-    if (p.is("desHacer")) {
+    if (p.is(MlineOption::Undo)) {
       if (pts.size() > 1) pts.pop_back();
       continue;
     }
@@ -160,9 +172,19 @@ Task<void> mline(CommandContext& ctx) {
   }
   if (pts.size() < 2) co_return;
   const double s = remembered.mlineScale;
-  const std::string& j = remembered.mlineJustification;
-  const double d1 = j == "Cero" ? s / 2 : j == "Inferior" ? s : 0;
-  const double d2 = j == "Cero" ? -s / 2 : j == "Inferior" ? 0 : -s;
+  double d1 = 0, d2 = -s;  // the offsets of the two lines from the picked path
+  switch (remembered.mlineJustification) {
+    case MlineJustification::Top:
+      break;
+    case MlineJustification::Zero:
+      d1 = s / 2;
+      d2 = -s / 2;
+      break;
+    case MlineJustification::Bottom:
+      d1 = s;
+      d2 = 0;
+      break;
+  }
   auto left = offsetPath(pts, closed, d1), right = offsetPath(pts, closed, d2);
   if (!left || !right) {
     ctx.log("No se puede: los tramos son demasiado cortos para esa separación.");

@@ -15,15 +15,16 @@ TESSARO_TRANSLATIONS(drawPline,
                          {"Precise punto final del arco o", "Specify endpoint of arc or"},
                          {"Precise anchura", "Specify width"},
                      });
-TESSARO_KEYWORDS(drawPline, {
-                                {"Arco", {"Arc", "A"}},
-                                {"Cerrar", {"Close", "C"}},
-                                {"Anchura", {"Width", "W"}},
-                                {"desHacer", {"Undo", "U"}},
-                                {"Línea", {"Line", "L"}},
-                            });
-
 namespace {
+
+enum class PlineOption { Arc, Close, Width, Undo, Line };
+TESSARO_KEYWORDS(PlineOption, {
+                                  {PlineOption::Arc, {"Arco", "A"}, {"Arc", "A"}},
+                                  {PlineOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                  {PlineOption::Width, {"Anchura", "N"}, {"Width", "W"}},
+                                  {PlineOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                                  {PlineOption::Line, {"Línea", "L"}, {"Line", "L"}},
+                              });
 
 Point2 at(const BulgePoint& v) {
   return {v.x, v.y};
@@ -61,17 +62,17 @@ Task<void> pline(CommandContext& ctx) {
   bool arcMode = false, closed = false;
   double width = 0;
   for (;;) {
-    PointOptions opts;
+    PointOptions<PlineOption> opts;
     const bool canClose = v.size() >= 2;
     if (arcMode) {
-      opts.keywords.push_back(kw("Línea", "L"));
-      if (canClose) opts.keywords.push_back(kw("Cerrar", "C"));
+      opts.keywords.push_back(PlineOption::Line);
+      if (canClose) opts.keywords.push_back(PlineOption::Close);
     } else {
-      opts.keywords.push_back(kw("Arco", "A"));
-      if (canClose) opts.keywords.push_back(kw("Cerrar", "C"));
-      opts.keywords.push_back(kw("Anchura", "N"));
+      opts.keywords.push_back(PlineOption::Arc);
+      if (canClose) opts.keywords.push_back(PlineOption::Close);
+      opts.keywords.push_back(PlineOption::Width);
     }
-    opts.keywords.push_back(kw("desHacer", "H"));
+    opts.keywords.push_back(PlineOption::Undo);
     opts.base = Point3{v.back().x, v.back().y, z};
     if (v.size() >= 2) opts.snapGeometry.push_back(makeEntity(LwPolyline{v, false, width}));
     {
@@ -88,28 +89,28 @@ Task<void> pline(CommandContext& ctx) {
     auto a = co_await ctx.getPoint(
         arcMode ? "Precise punto final del arco o" : "Precise punto siguiente o", opts);
     if (a.isNone()) break;
-    if (a.is("Arco")) {
+    if (a.is(PlineOption::Arc)) {
       arcMode = true;
       continue;
     }
-    if (a.is("Línea")) {
+    if (a.is(PlineOption::Line)) {
       arcMode = false;
       continue;
     }
-    if (a.is("desHacer")) {
+    if (a.is(PlineOption::Undo)) {
       if (v.size() > 1) {
         v.pop_back();
         v.back().bulge = 0;
       }
       continue;
     }
-    if (a.is("Anchura")) {
+    if (a.is(PlineOption::Width)) {
       DistanceOptions wopts{.defaultValue = width};
       auto w = co_await ctx.getDistance("Precise anchura", wopts);
       if (w.hasValue() && w.value() >= 0) width = w.value();
       continue;
     }
-    const bool closing = a.is("Cerrar") || (a.hasValue() && closesPolyline(a.value(), v));
+    const bool closing = a.is(PlineOption::Close) || (a.hasValue() && closesPolyline(a.value(), v));
     if (closing) {
       if (arcMode) v.back().bulge = tangentBulge(tangentAtEnd(v), at(v.back()), at(v.front()));
       closed = true;

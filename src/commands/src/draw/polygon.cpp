@@ -19,12 +19,21 @@ TESSARO_TRANSLATIONS(drawPolygon,
                          {"Indique una opción", "Enter an option"},
                          {"Precise radio del círculo", "Specify radius of circle"},
                      });
-TESSARO_KEYWORDS(drawPolygon,
-                 {{"Lado", {"Edge", "E"}},
-                  {"Inscrito en el círculo", {"Inscribed in circle", "I"}},
-                  {"Circunscrito alrededor del círculo", {"Circumscribed about circle", "C"}}});
-
 namespace {
+
+enum class PolygonOption { Edge };
+TESSARO_KEYWORDS(PolygonOption, {{PolygonOption::Edge, {"Lado", "L"}, {"Edge", "E"}}});
+
+// How the radius places the polygon.
+enum class PolygonCircle { Inscribed, Circumscribed };
+TESSARO_KEYWORDS(PolygonCircle, {
+                                    {PolygonCircle::Inscribed,
+                                     {"Inscrito en el círculo", "I"},
+                                     {"Inscribed in circle", "I"}},
+                                    {PolygonCircle::Circumscribed,
+                                     {"Circunscrito alrededor del círculo", "C"},
+                                     {"Circumscribed about circle", "C"}},
+                                });
 
 // The leading base-10 integer of the text ("7.9" reads 7).
 std::optional<long> leadingInteger(std::string_view s) {
@@ -75,11 +84,10 @@ Task<void> polygon(CommandContext& ctx) {
     ctx.log("Requiere un entero entre 3 y 1024.");
   }
   const int n = sides;
-  PointOptions copts;
-  copts.keywords = {kw("Lado", "L")};
+  PointOptions<PolygonOption> copts{.keywords = {PolygonOption::Edge}};
   auto c = co_await ctx.getPoint3("Precise centro de polígono o", copts);
   if (c.isNone()) co_return;
-  if (c.is("Lado")) {
+  if (c.is(PolygonOption::Edge)) {
     auto a = co_await ctx.getPoint3("Precise primer punto final de lado");
     if (!a.hasValue()) co_return;
     const Point3 a3 = cleaned(a.value());
@@ -92,11 +100,10 @@ Task<void> polygon(CommandContext& ctx) {
   }
   if (!c.hasValue()) co_return;
   const Point3 c3 = cleaned(c.value());
-  std::vector<Keyword> modes{kw("Inscrito en el círculo", "I"),
-                             kw("Circunscrito alrededor del círculo", "C")};
-  auto mode = co_await ctx.getKeyword("Indique una opción", modes, std::string("I"));
+  const std::vector<PolygonCircle> modes{PolygonCircle::Inscribed, PolygonCircle::Circumscribed};
+  auto mode = co_await ctx.getKeyword("Indique una opción", modes, PolygonCircle::Inscribed);
   if (!mode) co_return;
-  const bool inscribed = *mode != "Circunscrito alrededor del círculo";
+  const bool inscribed = *mode == PolygonCircle::Inscribed;
   PointOptions ropts{.base = c3};
   ropts.preview = [c3, n, inscribed](Point3 p) {
     return previewOf(aroundCentre(geom::xy(c3), geom::xy(p), n, inscribed));

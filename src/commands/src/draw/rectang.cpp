@@ -16,10 +16,14 @@ TESSARO_TRANSLATIONS(drawRectang,
                          {"El valor debe ser positivo y distinto de cero.",
                           "Value must be positive and nonzero."},
                      });
-TESSARO_KEYWORDS(drawRectang,
-                 {{"Dimensiones", {"Dimensions", "D"}}, {"Rotación", {"Rotation", "R"}}});
-
 namespace {
+
+enum class RectangOption { Dimensions, Rotation };
+TESSARO_KEYWORDS(RectangOption,
+                 {
+                     {RectangOption::Dimensions, {"Dimensiones", "D"}, {"Dimensions", "D"}},
+                     {RectangOption::Rotation, {"Rotación", "R"}, {"Rotation", "R"}},
+                 });
 
 // The rectangle from `a` to the opposite corner `b`, its sides along the rotated axes.
 LwPolyline rectangle(Point2 a, Point2 b, double rot) {
@@ -41,19 +45,19 @@ Task<void> rectang(CommandContext& ctx) {
   const Point2 a = geom::xy(a3);
   double rot = 0;
   for (;;) {
-    PointOptions opts;
-    opts.keywords = {kw("Dimensiones", "D"), kw("Rotación", "R")};
+    PointOptions<RectangOption> opts{
+        .keywords = {RectangOption::Dimensions, RectangOption::Rotation}};
     opts.base = a3;
     opts.preview = [a, rot](Point3 c) { return previewOf(rectangle(a, geom::xy(c), rot)); };
     auto p = co_await ctx.getPoint("Precise otro punto de esquina o", opts);
     if (p.isNone()) continue;
-    if (p.is("Rotación")) {
+    if (p.is(RectangOption::Rotation)) {
       AngleOptions ropts{.base = a3, .defaultValue = rot};
       auto r = co_await ctx.getAngle("Precise ángulo de rotación", ropts);
       if (r.hasValue()) rot = r.value();
       continue;
     }
-    if (p.is("Dimensiones")) {
+    if (p.is(RectangOption::Dimensions)) {
       double size[2] = {0, 0};
       const char* prompts[2] = {"Precise longitud de rectángulos",
                                 "Precise anchura de rectángulos"};

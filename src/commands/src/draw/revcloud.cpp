@@ -17,6 +17,8 @@ TESSARO_TRANSLATIONS(
     {
         {"Longitud de arco: {length}   Tipo: {type}", "Arc length: {length}   Style: {type}"},
         {"automática", "automatic"},
+        // The cloud type as the settings line names it, for a history translated after the
+        // fact.
         {"Rectangular", "Rectangular"},
         {"Poligonal", "Polygonal"},
         {"Precise primera esquina o", "Specify first corner or"},
@@ -29,12 +31,19 @@ TESSARO_TRANSLATIONS(
         {"Cerrar", "Close"},
         {"nube de revisión", "revision cloud"},
     });
-TESSARO_KEYWORDS(drawRevcloud, {
-                                   {"Longitud de arco", {"Arc length", "A"}},
-                                   {"Objeto", {"Object", "O"}},
-                                   {"Rectangular", {"Rectangular", "R"}},
-                                   {"Poligonal", {"Polygonal", "P"}},
-                               });
+}  // namespace tessaro::draw
+
+namespace tessaro {
+TESSARO_KEYWORDS(RevcloudOption,
+                 {
+                     {RevcloudOption::ArcLength, {"Longitud de arco", "L"}, {"Arc length", "A"}},
+                     {RevcloudOption::Object, {"Objeto", "O"}, {"Object", "O"}},
+                     {RevcloudOption::Rectangular, {"Rectangular", "R"}, {"Rectangular", "R"}},
+                     {RevcloudOption::Polygonal, {"Poligonal", "P"}, {"Polygonal", "P"}},
+                 });
+}  // namespace tessaro
+
+namespace tessaro::draw {
 
 namespace {
 
@@ -71,25 +80,25 @@ Task<void> revcloud(CommandContext& ctx) {
   const std::string length =
       remembered.cloudArc ? Param(*remembered.cloudArc).text() : t("automática");
   ctx.log(t("Longitud de arco: {length}   Tipo: {type}",
-            {{"length", length}, {"type", t(remembered.cloudType)}}));
+            {{"length", length}, {"type", keywordName(remembered.cloudType)}}));
   for (;;) {
-    PointOptions opts;
-    opts.keywords = {kw("Longitud de arco", "L"), kw("Objeto", "O"), kw("Rectangular", "R"),
-                     kw("Poligonal", "P")};
+    PointOptions<RevcloudOption> opts{
+        .keywords = {RevcloudOption::ArcLength, RevcloudOption::Object, RevcloudOption::Rectangular,
+                     RevcloudOption::Polygonal}};
     auto a = co_await ctx.getPoint("Precise primera esquina o", opts);
     if (a.isNone()) co_return;
-    if (a.is("Longitud de arco")) {
+    if (a.is(RevcloudOption::ArcLength)) {
       DistanceOptions lopts{.defaultValue = remembered.cloudArc.value_or(0)};
       auto l = co_await ctx.getDistance("Precise longitud de arco (0 = automática)", lopts);
       if (l.hasValue() && l.value() >= 0)
         remembered.cloudArc = l.value() > 0 ? std::optional<double>(l.value()) : std::nullopt;
       continue;
     }
-    if (a.is("Rectangular") || a.is("Poligonal")) {
+    if (a.is(RevcloudOption::Rectangular) || a.is(RevcloudOption::Polygonal)) {
       remembered.cloudType = a.keyword();
       continue;
     }
-    if (a.is("Objeto")) {
+    if (a.is(RevcloudOption::Object)) {
       auto pick = co_await ctx.getEntity("Designe objeto");
       if (!pick.hasValue()) co_return;
       EntityPtr obj = ctx.doc().entity(pick.value().handle);
@@ -120,7 +129,7 @@ Task<void> revcloud(CommandContext& ctx) {
     if (!a.hasValue()) continue;
     const Point2 first = a.value();
     std::vector<Point2> path;
-    if (remembered.cloudType == "Rectangular") {
+    if (remembered.cloudType == RevcloudOption::Rectangular) {
       PointOptions copts{.base = Point3{first.x, first.y, 0}};
       auto b = co_await ctx.getPoint("Precise esquina opuesta", copts);
       if (!b.hasValue()) co_return;

@@ -14,9 +14,13 @@ TESSARO_TRANSLATIONS(drawSpline, {
                                      {"Terminar", "Finish"},
                                      {"spline", "spline"},
                                  });
-TESSARO_KEYWORDS(drawSpline, {{"Cerrar", {"Close", "C"}}, {"desHacer", {"Undo", "U"}}});
-
 namespace {
+
+enum class SplineOption { Close, Undo };
+TESSARO_KEYWORDS(SplineOption, {
+                                   {SplineOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                   {SplineOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                               });
 
 std::optional<Spline> splineThrough(const std::vector<Point2>& pts, bool closed) {
   auto g = geom::fitSpline(pts, closed);
@@ -31,10 +35,10 @@ Task<void> spline(CommandContext& ctx) {
   if (!first.hasValue()) throw CancelError();
   std::vector<Point2> pts{first.value()};
   for (;;) {
-    PointOptions opts{.enterLabel = std::string("Terminar"),
-                      .base = Point3{pts.back().x, pts.back().y, 0}};
-    if (pts.size() >= 3) opts.keywords.push_back(kw("Cerrar", "C"));
-    if (pts.size() >= 2) opts.keywords.push_back(kw("desHacer", "H"));
+    PointOptions<SplineOption> opts{.enterLabel = std::string("Terminar"),
+                                    .base = Point3{pts.back().x, pts.back().y, 0}};
+    if (pts.size() >= 3) opts.keywords.push_back(SplineOption::Close);
+    if (pts.size() >= 2) opts.keywords.push_back(SplineOption::Undo);
     opts.preview = [pts](Point3 c) {
       auto draft = pts;
       draft.push_back(geom::xy(c));
@@ -43,13 +47,13 @@ Task<void> spline(CommandContext& ctx) {
     };
     auto a = co_await ctx.getPoint(
         pts.size() == 1 ? "Precise punto siguiente" : "Precise punto siguiente o", opts);
-    if (a.isNone() || a.is("Cerrar")) {
-      const bool closed = a.is("Cerrar");
+    if (a.isNone() || a.is(SplineOption::Close)) {
+      const bool closed = a.is(SplineOption::Close);
       if (pts.size() < 2) co_return;
       if (auto s = splineThrough(pts, closed)) addOne(ctx, "spline", *s);
       co_return;
     }
-    if (a.is("desHacer")) {
+    if (a.is(SplineOption::Undo)) {
       if (pts.size() > 1) pts.pop_back();
       continue;
     }

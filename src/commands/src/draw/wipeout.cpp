@@ -19,12 +19,14 @@ TESSARO_TRANSLATIONS(drawWipeout,
                           "A wipeout needs at least three points."},
                          {"cobertura", "wipeout"},
                      });
-TESSARO_KEYWORDS(drawWipeout, {{"Polilínea", {"Polyline", "P"}},
-                               {"desHacer", {"Undo", "U"}},
-                               {"Sí", {"Yes", "Y"}},
-                               {"No", {"No", "N"}}});
-
 namespace {
+
+enum class WipeoutOption { Polyline, Undo };
+TESSARO_KEYWORDS(WipeoutOption,
+                 {
+                     {WipeoutOption::Polyline, {"Polilínea", "P"}, {"Polyline", "P"}},
+                     {WipeoutOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+                 });
 
 Hatch wipeoutOf(const std::vector<Point2>& outline) {
   Hatch h;
@@ -64,31 +66,30 @@ Task<void> fromPolyline(CommandContext& ctx) {
     ctx.log("Designe una polilínea cerrada.");
     co_return;
   }
-  std::vector<Keyword> yesNo{kw("Sí", "S"), kw("No", "N")};
-  auto erase = co_await ctx.getKeyword("¿Borrar la polilínea?", yesNo, std::string("N"));
+  const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
+  auto erase = co_await ctx.getKeyword("¿Borrar la polilínea?", yesNo, YesNo::No);
   if (!erase) co_return;
   const Hatch h = wipeoutOf(outlineOf(*pl));
   const EntityProps props{.layer = e->layer};
   ctx.doc().transact("cobertura", [&](UcsTransaction& tx) {
     tx.add(h, props);
-    if (*erase == "Sí") tx.remove(e->handle);
+    if (*erase == YesNo::Yes) tx.remove(e->handle);
   });
 }
 
 }  // namespace
 
 Task<void> wipeout(CommandContext& ctx) {
-  PointOptions first;
-  first.keywords = {kw("Polilínea", "P")};
+  PointOptions<WipeoutOption> first{.keywords = {WipeoutOption::Polyline}};
   auto a = co_await ctx.getPoint("Precise primer punto o", first);
   if (a.isNone()) co_return;
-  if (a.is("Polilínea")) co_return co_await fromPolyline(ctx);
+  if (a.is(WipeoutOption::Polyline)) co_return co_await fromPolyline(ctx);
   if (!a.hasValue()) co_return;
   std::vector<Point2> pts{a.value()};
   for (;;) {
-    PointOptions opts{.enterLabel = std::string("Cerrar"),
-                      .base = Point3{pts.back().x, pts.back().y, 0}};
-    if (pts.size() >= 2) opts.keywords = {kw("desHacer", "H")};
+    PointOptions<WipeoutOption> opts{.enterLabel = std::string("Cerrar"),
+                                     .base = Point3{pts.back().x, pts.back().y, 0}};
+    if (pts.size() >= 2) opts.keywords = {WipeoutOption::Undo};
     opts.preview = [pts](Point3 c) {
       auto draft = pts;
       draft.push_back(geom::xy(c));
@@ -99,7 +100,7 @@ Task<void> wipeout(CommandContext& ctx) {
     };
     auto p = co_await ctx.getPoint("Precise punto siguiente o", opts);
     if (p.isNone()) break;
-    if (p.is("desHacer")) {
+    if (p.is(WipeoutOption::Undo)) {
       if (pts.size() > 1) pts.pop_back();
       continue;
     }

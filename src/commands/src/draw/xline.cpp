@@ -14,9 +14,14 @@ TESSARO_TRANSLATIONS(drawXline,
                          {"Salir", "Exit"},
                          {"rayo", "ray"},
                      });
-TESSARO_KEYWORDS(drawXline, {{"Hor", {"Hor", "H"}}, {"Ver", {"Ver", "V"}}, {"Ang", {"Ang", "A"}}});
-
 namespace {
+
+enum class XlineOption { Horizontal, Vertical, Angle };
+TESSARO_KEYWORDS(XlineOption, {
+                                  {XlineOption::Horizontal, {"Hor", "H"}, {"Hor", "H"}},
+                                  {XlineOption::Vertical, {"Ver", "V"}, {"Ver", "V"}},
+                                  {XlineOption::Angle, {"Ang", "A"}, {"Ang", "A"}},
+                              });
 
 // The construction line (or ray) from `from` towards `to`; none when they coincide.
 std::optional<XLine> lineThrough(Point3 from, Point3 to, bool isRay) {
@@ -38,14 +43,14 @@ std::optional<XLine> lineThrough(Point3 from, Point3 to, bool isRay) {
 }  // namespace
 
 Task<void> xline(CommandContext& ctx) {
-  PointOptions first;
-  first.keywords = {kw("Hor", "H"), kw("Ver", "V"), kw("Ang", "A")};
+  PointOptions<XlineOption> first{
+      .keywords = {XlineOption::Horizontal, XlineOption::Vertical, XlineOption::Angle}};
   auto a = co_await ctx.getPoint3("Precise un punto o", first);
   if (a.isNone()) co_return;
   if (a.isKeyword()) {
     double angle = 0;
-    if (a.is("Ver")) angle = M_PI / 2;
-    if (a.is("Ang")) {
+    if (a.is(XlineOption::Vertical)) angle = M_PI / 2;
+    if (a.is(XlineOption::Angle)) {
       AngleOptions opts{.defaultValue = 0.0};
       auto r = co_await ctx.getAngle("Indique ángulo de línea auxiliar", opts);
       if (!r.hasValue()) co_return;

@@ -29,13 +29,6 @@ TESSARO_TRANSLATIONS(
         {"ZOOM necesita una ventana de dibujo.", "ZOOM needs a drawing window."},
     });
 
-TESSARO_KEYWORDS(zoomCommand, {
-                                  {"Extensión", {"Extents", "E"}},
-                                  {"Previo", {"Previous", "P"}},
-                                  {"Ventana", {"Window", "W"}},
-                                  {"eScala", {"Scale", "S"}},
-                              });
-
 std::optional<ZoomFactor> parseZoomFactor(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
     text.remove_suffix(1);
@@ -51,6 +44,14 @@ std::optional<ZoomFactor> parseZoomFactor(std::string_view text) {
 }
 
 namespace {
+
+enum class ZoomOption { Extents, Previous, Window, Scale };
+TESSARO_KEYWORDS(ZoomOption, {
+                                 {ZoomOption::Extents, {"Extensión", "E"}, {"Extents", "E"}},
+                                 {ZoomOption::Previous, {"Previo", "P"}, {"Previous", "P"}},
+                                 {ZoomOption::Window, {"Ventana", "V"}, {"Window", "W"}},
+                                 {ZoomOption::Scale, {"eScala", "S"}, {"Scale", "S"}},
+                             });
 
 // The drawing an empty extents stands for.
 constexpr Bounds kEmptyExtents{0, 0, 420, 297};
@@ -104,18 +105,18 @@ Task<void> zoom(CommandContext& ctx, ViewSource source) {
     ctx.log("ZOOM necesita una ventana de dibujo.");
     co_return;
   }
-  PointOptions opts{
-      .keywords = {kw("Extensión", "E"), kw("Previo", "P"), kw("Ventana", "V"), kw("eScala", "S")},
-      .enterLabel = "Extensión"};
+  PointOptions<ZoomOption> opts{.keywords = {ZoomOption::Extents, ZoomOption::Previous,
+                                             ZoomOption::Window, ZoomOption::Scale},
+                                .enterLabel = "Extensión"};
   auto a = co_await ctx.getPoint("Precise una esquina de la ventana o", opts);
-  if (a.isNone() || a.is("Extensión")) {
+  if (a.isNone() || a.is(ZoomOption::Extents)) {
     view->zoomExtents();
-  } else if (a.is("Previo")) {
+  } else if (a.is(ZoomOption::Previous)) {
     if (!view->zoomPrevious()) ctx.log("No hay vista anterior.");
-  } else if (a.is("Ventana")) {
+  } else if (a.is(ZoomOption::Window)) {
     auto first = co_await ctx.getPoint("Precise primera esquina");
     if (first.hasValue()) co_await zoomWindowFrom(ctx, *view, first.value());
-  } else if (a.is("eScala")) {
+  } else if (a.is(ZoomOption::Scale)) {
     co_await zoomScale(ctx, *view);
   } else if (a.hasValue()) {
     co_await zoomWindowFrom(ctx, *view, a.value());

@@ -8,10 +8,10 @@
 //       {"Precise primer punto", "Specify first point"},
 //       {"hace {a} min", "{a} min ago"},
 //   });
-//   TESSARO_KEYWORDS(drawCommands, {{"Deshacer", {"Undo", "U"}}});
 //
 // Put the batch in the same .cpp as the code that uses the texts, so that the linker keeps
-// it whenever the code is linked.
+// it whenever the code is linked. Keyword options get their English from their declaration
+// (TESSARO_KEYWORDS in tessaro/engine/keywords.h), which registers it here.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +77,11 @@ void addTranslations(std::initializer_list<std::pair<std::string_view, std::stri
 void addTranslations(const std::vector<std::pair<std::string, std::string>>& batch);
 void addKeywords(std::initializer_list<std::pair<std::string_view, KeywordTranslation>> batch);
 
+// Spanish option names registered with two different English names or keys, as
+// "{Spanish}: {English} ({key}) / {English} ({key})". The catalogue holds one English form per
+// Spanish name, so every declaration of a name must agree.
+std::vector<std::string> keywordConflicts();
+
 void setLanguage(std::string_view code);  // "es" (default) or "en"
 const std::string& language();
 
@@ -102,9 +107,6 @@ struct Registrar {
   Registrar(std::initializer_list<std::pair<std::string_view, std::string_view>> batch) {
     addTranslations(batch);
   }
-  Registrar(std::initializer_list<std::pair<std::string_view, KeywordTranslation>> batch) {
-    addKeywords(batch);
-  }
 };
 }  // namespace i18n_detail
 
@@ -113,7 +115,3 @@ struct Registrar {
 #define TESSARO_TRANSLATIONS(id, ...)                                      \
   static const ::tessaro::i18n_detail::Registrar tessaroTranslations_##id( \
       std::initializer_list<std::pair<std::string_view, std::string_view>> __VA_ARGS__)
-#define TESSARO_KEYWORDS(id, ...)                                                       \
-  static const ::tessaro::i18n_detail::Registrar tessaroKeywords_##id(                  \
-      std::initializer_list<std::pair<std::string_view, ::tessaro::KeywordTranslation>> \
-          __VA_ARGS__)

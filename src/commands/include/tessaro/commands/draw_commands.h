@@ -7,10 +7,20 @@
 #include <vector>
 
 #include "tessaro/engine/command_registry.h"
+#include "tessaro/engine/keywords.h"
 
 namespace tessaro {
 
 std::vector<CommandDef> drawCommands();
+
+// The justifications MLINE offers; the last one chosen is remembered.
+enum class MlineJustification { Top, Zero, Bottom };
+const KeywordTable<MlineJustification>& keywordTable(MlineJustification);
+
+// The options of REVCLOUD; the last cloud type chosen (Rectangular or Polygonal) is
+// remembered.
+enum class RevcloudOption { ArcLength, Object, Rectangular, Polygonal };
+const KeywordTable<RevcloudOption>& keywordTable(RevcloudOption);
 
 struct DrawDefaults {
   int polygonSides = 4;
@@ -18,8 +28,8 @@ struct DrawDefaults {
   double donutInner = 0.5;
   double donutOuter = 1;
   std::optional<double> cloudArc;  // none = automatic
-  std::string cloudType = "Rectangular";
-  std::string mlineJustification = "Superior";
+  RevcloudOption cloudType = RevcloudOption::Rectangular;
+  MlineJustification mlineJustification = MlineJustification::Top;
   double mlineScale = 20;
 };
 

@@ -1,19 +1,30 @@
 // What a running command sees: the drawing (in UCS coordinates), the engine, and the input
 // requests it awaits.
 //
+//   enum class LineOption { Close, Undo };
+//   TESSARO_KEYWORDS(LineOption, {
+//       {LineOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+//       {LineOption::Undo, {"desHacer", "H"}, {"Undo", "U"}},
+//   });
+//
 //   Task<void> drawLine(CommandContext& ctx) {
 //     auto a = co_await ctx.getPoint("Precise primer punto");
 //     if (!a.hasValue()) co_return;
-//     ...
+//     PointOptions<LineOption> opts{.keywords = {LineOption::Close, LineOption::Undo}};
+//     auto b = co_await ctx.getPoint("Precise punto siguiente o", opts);
+//     if (b.is(LineOption::Undo)) ...
 //   }
 //
 // Every request resumes with the answer, or throws CancelError at the co_await when the user
-// cancels. Points and distances are in the coordinates of the current UCS.
+// cancels. Points and distances are in the coordinates of the current UCS. Keyword options
+// are declared and compared by id (tessaro/engine/keywords.h).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -22,6 +33,7 @@
 #include "tessaro/base/task.h"
 #include "tessaro/core/types.h"
 #include "tessaro/engine/input.h"
+#include "tessaro/engine/keywords.h"
 #include "tessaro/engine/ucs_drawing.h"
 
 namespace tessaro {
@@ -29,46 +41,50 @@ namespace tessaro {
 class CommandEngine;
 struct CommandDef;
 
-// The answer to a point, distance, angle, entity or ray request: a value, the name of a
-// chosen keyword, or nothing (Enter).
-template <class V>
+// The answer to a point, distance, angle, entity, ray or text request: a value, the id of a
+// chosen keyword option, or nothing (Enter). `E` is the enum of the request's options.
+template <class V, class E = NoKeyword>
 class Answer {
+  static_assert(std::is_enum_v<E>, "keyword ids are enum values");
+
  public:
   Answer() = default;
   static Answer of(V v) {
-    return Answer(
-        std::variant<std::monostate, V, std::string>(std::in_place_index<1>, std::move(v)));
+    return Answer(std::variant<std::monostate, V, E>(std::in_place_index<1>, std::move(v)));
   }
-  static Answer keyword(std::string name) {
-    return Answer(
-        std::variant<std::monostate, V, std::string>(std::in_place_index<2>, std::move(name)));
+  static Answer keyword(E id) {
+    return Answer(std::variant<std::monostate, V, E>(std::in_place_index<2>, id));
   }
 
   bool isNone() const { return a_.index() == 0; }
   bool hasValue() const { return a_.index() == 1; }
   bool isKeyword() const { return a_.index() == 2; }
-  // True when the keyword `name` was chosen.
-  bool is(std::string_view name) const { return isKeyword() && std::get<2>(a_) == name; }
+  // True when the option `id` was chosen.
+  bool is(E id) const { return isKeyword() && std::get<2>(a_) == id; }
   const V& value() const { return std::get<1>(a_); }
-  const std::string& keyword() const { return std::get<2>(a_); }
+  E keyword() const { return std::get<2>(a_); }
 
  private:
-  explicit Answer(std::variant<std::monostate, V, std::string> a) : a_(std::move(a)) {}
-  std::variant<std::monostate, V, std::string> a_;
+  explicit Answer(std::variant<std::monostate, V, E> a) : a_(std::move(a)) {}
+  std::variant<std::monostate, V, E> a_;
 };
 
-// Options of the point, distance, angle, entity and ray requests. Each has `keywords`,
-// `enterLabel` (the default shown in angle brackets; Enter then gives none) and `preview`
-// (a function of the cursor; in UCS coordinates, like everything the command sees). They are
-// plain aggregates, so that calls read ctx.getPoint("...", {.base = p, .enterLabel = "Salir"}).
+// Options of the point, distance, angle, entity, ray and text requests. Each has `keywords`
+// (the ids of the options offered, in the order shown), `enterLabel` (the default shown in
+// angle brackets; Enter then gives none) and `preview` (a function of the cursor; in UCS
+// coordinates, like everything the command sees). They are plain aggregates, so that calls
+// read ctx.getPoint("...", {.base = p, .enterLabel = "Salir"}); with options, name the
+// enum: PointOptions<LineOption> opts{.keywords = {LineOption::Close}}.
+template <class E = NoKeyword>
 struct RequestOptions {
-  std::vector<Keyword> keywords;
+  std::vector<E> keywords;
   std::optional<std::string> enterLabel;
   PreviewFn preview;
 };
 
+template <class E = NoKeyword>
 struct PointOptions {
-  std::vector<Keyword> keywords;
+  std::vector<E> keywords;
   std::optional<std::string> enterLabel;
   PreviewFn preview;
   std::optional<Point3> base;
@@ -76,8 +92,9 @@ struct PointOptions {
   std::optional<Gizmo> gizmo;
 };
 
+template <class E = NoKeyword>
 struct DistanceOptions {
-  std::vector<Keyword> keywords;
+  std::vector<E> keywords;
   std::optional<std::string> enterLabel;
   PreviewFn preview;
   std::optional<Point3> base;
@@ -85,10 +102,12 @@ struct DistanceOptions {
   std::optional<double> defaultValue;  // returned on Enter (radians for angles)
   double angleBase = 0;                // radians subtracted from picked angles
 };
-using AngleOptions = DistanceOptions;
+template <class E = NoKeyword>
+using AngleOptions = DistanceOptions<E>;
 
+template <class E = NoKeyword>
 struct EntityOptions {
-  std::vector<Keyword> keywords;
+  std::vector<E> keywords;
   std::optional<std::string> enterLabel;
   PreviewFn preview;
   // A refusal message for an entity the command cannot use, or nothing.
@@ -96,7 +115,9 @@ struct EntityOptions {
   bool allowLocked = false;
 };
 
+template <class E = NoKeyword>
 struct TextOptions {
+  std::vector<E> keywords;  // a typed text that chooses one of them answers with its id
   std::function<void(const std::string& draft)> preview;  // live preview of each draft
   bool prefill = false;
 };
@@ -106,6 +127,46 @@ struct EntityPick {
   Point3 p;                // UCS coordinates
   std::optional<Ray> ray;  // UCS coordinates
 };
+
+namespace engine_detail {
+
+// A chosen option as the request routines give it: its index in the request's list.
+enum class OptionIndex : std::size_t {};
+
+// The answer with the option's index replaced by its id and the value mapped by `f`.
+template <class E, class V, class F = std::identity>
+auto typedAnswer(const Answer<V, OptionIndex>& a, const std::vector<E>& ids, F f = {}) {
+  using Typed = Answer<std::decay_t<std::invoke_result_t<F, const V&>>, E>;
+  if (a.hasValue()) return Typed::of(f(a.value()));
+  if (a.isKeyword()) return Typed::keyword(ids.at(std::size_t(a.keyword())));
+  return Typed();
+}
+
+// The same options without the keywords (every other field moved over).
+template <class E>
+RequestOptions<> withoutKeywords(RequestOptions<E>&& o) {
+  return {{}, std::move(o.enterLabel), std::move(o.preview)};
+}
+template <class E>
+PointOptions<> withoutKeywords(PointOptions<E>&& o) {
+  return {{},     std::move(o.enterLabel),   std::move(o.preview),
+          o.base, std::move(o.snapGeometry), o.gizmo};
+}
+template <class E>
+DistanceOptions<> withoutKeywords(DistanceOptions<E>&& o) {
+  return {{},     std::move(o.enterLabel), std::move(o.preview), o.base,
+          o.axis, o.defaultValue,          o.angleBase};
+}
+template <class E>
+EntityOptions<> withoutKeywords(EntityOptions<E>&& o) {
+  return {{}, std::move(o.enterLabel), std::move(o.preview), std::move(o.accept), o.allowLocked};
+}
+template <class E>
+TextOptions<> withoutKeywords(TextOptions<E>&& o) {
+  return {{}, std::move(o.preview), o.prefill};
+}
+
+}  // namespace engine_detail
 
 class CommandContext {
  public:
@@ -119,23 +180,38 @@ class CommandContext {
   const CommandDef& def() const { return *def_; }
   const Ucs& ucs() const;
 
-  Task<Answer<Point2>> getPoint(std::string prompt, PointOptions opts = {});
-  Task<Answer<Point3>> getPoint3(std::string prompt, PointOptions opts = {});
-  Task<Answer<double>> getDistance(std::string prompt, DistanceOptions opts = {});
-  Task<Answer<double>> getAngle(std::string prompt, AngleOptions opts = {});
-  // A keyword name; `defaultKey` is the key of the option Enter chooses.
-  Task<std::optional<std::string>> getKeyword(std::string prompt, std::vector<Keyword> keywords,
-                                              std::optional<std::string> defaultKey = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<Point2, E>> getPoint(std::string prompt, PointOptions<E> opts = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<Point3, E>> getPoint3(std::string prompt, PointOptions<E> opts = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<double, E>> getDistance(std::string prompt, DistanceOptions<E> opts = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<double, E>> getAngle(std::string prompt, AngleOptions<E> opts = {});
+  // One of `options`; Enter chooses `defaultOption` (none without it). Name the list first:
+  //   const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
+  //   auto erase = co_await ctx.getKeyword("¿Borrar la polilínea?", yesNo, YesNo::No);
+  template <KeywordId E>
+  Task<std::optional<E>> getKeyword(std::string prompt, std::vector<E> options,
+                                    std::optional<std::type_identity_t<E>> defaultOption = {});
+  // The trimmed text; Enter gives the default (none without it).
   Task<std::optional<std::string>> getText(std::string prompt,
                                            std::optional<std::string> defaultText = {},
-                                           TextOptions opts = {});
+                                           TextOptions<> opts = {});
+  // A text, or one of the options of `opts` when the text chooses one (as at any other
+  // request); Enter gives the default text (none without it).
+  template <KeywordId E>
+  Task<Answer<std::string, E>> getText(std::string prompt, std::optional<std::string> defaultText,
+                                       TextOptions<E> opts);
   Task<std::optional<std::string>> getMultilineText(std::string prompt,
                                                     std::optional<std::string> defaultText = {});
   Task<DialogValue> getDialog(std::string id, std::string prompt, DialogValue value,
                               std::function<void(const DialogValue&)> preview = {});
   Task<std::vector<Handle>> getSelection(std::string prompt = "Designe objetos");
-  Task<Answer<EntityPick>> getEntity(std::string prompt, EntityOptions opts = {});
-  Task<Answer<Ray>> getRay(std::string prompt, RequestOptions opts = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<EntityPick, E>> getEntity(std::string prompt, EntityOptions<E> opts = {});
+  template <KeywordId E = NoKeyword>
+  Task<Answer<Ray, E>> getRay(std::string prompt, RequestOptions<E> opts = {});
 
   // Waits `ms` milliseconds on the engine's scheduler. Cancelling the command while it waits
   // throws CancelError here.
@@ -161,14 +237,111 @@ class CommandContext {
     CommandEngine& engine_;
     std::size_t id_;
   };
-  Task<Answer<Point3>> pointRequest(std::string prompt, PointOptions opts);
-  Task<Answer<double>> measureRequest(RequestKind kind, std::string prompt, DistanceOptions opts);
+  // The requests themselves, with the options' Spanish texts; a chosen option is answered
+  // by its index.
+  using Index = engine_detail::OptionIndex;
+  Task<Answer<Point3, Index>> pointRequest(std::string prompt, std::vector<Keyword> keywords,
+                                           PointOptions<> opts);
+  Task<Answer<double, Index>> measureRequest(RequestKind kind, std::string prompt,
+                                             std::vector<Keyword> keywords, DistanceOptions<> opts);
+  Task<std::optional<Index>> keywordRequest(std::string prompt, std::vector<Keyword> keywords,
+                                            std::optional<std::size_t> defaultIndex);
+  Task<Answer<std::string, Index>> textRequest(std::string prompt,
+                                               std::optional<std::string> defaultText,
+                                               std::vector<Keyword> keywords, TextOptions<> opts);
+  Task<Answer<EntityPick, Index>> entityRequest(std::string prompt, std::vector<Keyword> keywords,
+                                                EntityOptions<> opts);
+  Task<Answer<Ray, Index>> rayRequest(std::string prompt, std::vector<Keyword> keywords,
+                                      RequestOptions<> opts);
   bool qualifies(const Entity& e) const;
 
   CommandEngine& engine_;
   std::shared_ptr<const CommandDef> def_;
   UcsDrawing doc_;
 };
+
+// The typed requests: the ids become the options' texts, the chosen index becomes its id.
+// (Each awaits a named task: see the note on GCC 12 in tessaro/base/task.h.)
+
+template <KeywordId E>
+Task<Answer<Point3, E>> CommandContext::getPoint3(std::string prompt, PointOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = pointRequest(std::move(prompt), keywordTexts(ids),
+                              engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
+
+template <KeywordId E>
+Task<Answer<Point2, E>> CommandContext::getPoint(std::string prompt, PointOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = pointRequest(std::move(prompt), keywordTexts(ids),
+                              engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids, [](const Point3& p) {
+    return Point2{p.x, p.y};
+  });
+}
+
+template <KeywordId E>
+Task<Answer<double, E>> CommandContext::getDistance(std::string prompt, DistanceOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = measureRequest(RequestKind::Distance, std::move(prompt), keywordTexts(ids),
+                                engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
+
+template <KeywordId E>
+Task<Answer<double, E>> CommandContext::getAngle(std::string prompt, AngleOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = measureRequest(RequestKind::Angle, std::move(prompt), keywordTexts(ids),
+                                engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
+
+template <KeywordId E>
+Task<std::optional<E>> CommandContext::getKeyword(
+    std::string prompt, std::vector<E> options,
+    std::optional<std::type_identity_t<E>> defaultOption) {
+  std::optional<std::size_t> defaultIndex;
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (defaultOption == options[i]) defaultIndex = i;
+  auto request = keywordRequest(std::move(prompt), keywordTexts(options), defaultIndex);
+  const std::optional<Index> chosen = co_await std::move(request);
+  if (!chosen) co_return std::nullopt;
+  co_return options.at(std::size_t(*chosen));
+}
+
+template <KeywordId E>
+Task<Answer<std::string, E>> CommandContext::getText(std::string prompt,
+                                                     std::optional<std::string> defaultText,
+                                                     TextOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = textRequest(std::move(prompt), std::move(defaultText), keywordTexts(ids),
+                             engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
+
+template <KeywordId E>
+Task<Answer<EntityPick, E>> CommandContext::getEntity(std::string prompt, EntityOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = entityRequest(std::move(prompt), keywordTexts(ids),
+                               engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
+
+template <KeywordId E>
+Task<Answer<Ray, E>> CommandContext::getRay(std::string prompt, RequestOptions<E> opts) {
+  const std::vector<E> ids = std::move(opts.keywords);
+  auto request = rayRequest(std::move(prompt), keywordTexts(ids),
+                            engine_detail::withoutKeywords(std::move(opts)));
+  const auto answer = co_await std::move(request);
+  co_return engine_detail::typedAnswer(answer, ids);
+}
 
 template <class T>
 Task<T> CommandContext::wait(Completion<T> work) {

@@ -167,8 +167,8 @@ class CommandEngine : public CommandRegistry {
     }
   };
   using Handler = std::function<Reply(const InputEvent&)>;
-  // Opens `request` (prompt and keywords untranslated; `defaultValue` is a keyword name or a
-  // text) as the pending request. `onCancel` receives the CancelError.
+  // Opens `request` (prompt, keywords and `defaultValue` untranslated) as the pending
+  // request. `onCancel` receives the CancelError.
   void ask(InputRequest request, Handler handler, std::function<void(std::exception_ptr)> onCancel);
   // Registers work that cancel() interrupts while no request is pending; returns its id.
   std::size_t addInterruptible(std::function<void()> interrupt);

@@ -98,7 +98,10 @@ struct InputRequest {
   std::string prompt;                       // composed and translated, ends in ":"
   std::vector<Keyword> keywords;            // as displayed
   std::optional<std::string> defaultValue;  // shown in angle brackets
-  std::optional<Point3> base;               // rubber-band origin (world)
+  // Keyword requests: the option Enter chooses (an index into `keywords`); the engine shows
+  // its displayed name as `defaultValue`.
+  std::optional<std::size_t> defaultKeyword;
+  std::optional<Point3> base;  // rubber-band origin (world)
   PreviewFn preview;
   std::vector<EntityPtr> snapGeometry;  // entities being drawn (world)
   std::optional<Axis> axis;             // distance along an axis (world)

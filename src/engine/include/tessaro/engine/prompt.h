@@ -1,6 +1,7 @@
 // How a request's prompt line is composed for display.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,12 @@ struct ComposedPrompt {
   std::optional<std::string> defaultText;
 };
 
-// Translates the prompt and the options for display. A default that names one of the options
-// is shown by that option's displayed name, any other default translated; the bracket part
-// appears only with options, the angle part only with a non-empty default.
+// Translates the prompt and the options for display. The default is the displayed name of the
+// option `defaultKeyword` (an index into `keywords`) when given, else `defaultValue`
+// translated; the bracket part appears only with options, the angle part only with a
+// non-empty default.
 ComposedPrompt composePrompt(std::string_view prompt, const std::vector<Keyword>& keywords,
-                             const std::optional<std::string>& defaultValue);
+                             const std::optional<std::string>& defaultValue,
+                             std::optional<std::size_t> defaultKeyword = {});
 
 }  // namespace tessaro
