@@ -11,5 +11,11 @@ TEST(CatalogueTest, EnglishTextsKeepTheirPlaceholders) {
   EXPECT_THAT(placeholderMismatches(), ::testing::IsEmpty());
 }
 
+// A Spanish option name declared by several commands ("Cerrar", "desHacer") is shown and
+// typed in English the same way in all of them.
+TEST(CatalogueTest, EveryOptionNameHasOneEnglishForm) {
+  EXPECT_THAT(keywordConflicts(), ::testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace tessaro

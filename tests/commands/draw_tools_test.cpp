@@ -91,6 +91,46 @@ TEST_F(DrawTest, DivideWithABlockAlignedToTheCurve) {
   EXPECT_TRUE(logged("2 bloques MARCA colocados."));
 }
 
+TEST_F(DrawTest, DivideOffersItsBlockOptionInBothLanguages) {
+  doc.transact("preparar", [](Transaction& tx) { tx.setBlock(Block{"MARCA"}); });
+  const Handle line = add(Line{{0, 0}, {0, 30}});
+  type({"divide"});
+  pick(line, {0, 1});
+  EXPECT_EQ(prompt(), "Indique el número de segmentos o [Bloque]:");
+  escape();
+  setLanguage("en");
+  type({"divide"});
+  pick(line, {0, 1});
+  EXPECT_EQ(prompt(), "Enter the number of segments or [Block]:");
+  type({"block"});
+  EXPECT_EQ(prompt(), "Enter name of block to insert:");
+  type({"marca", "y"});
+  EXPECT_EQ(prompt(), "Enter the number of segments:");  // the option is gone once chosen
+  type({"3"});
+  EXPECT_EQ(all<Insert>().size(), 2u);
+}
+
+// MLINE's justification and REVCLOUD's cloud type are remembered: the next run names them
+// in its settings line and (MLINE) offers the justification as the default.
+TEST_F(DrawTest, RememberedChoicesAreShownByTheirNamesInBothLanguages) {
+  type({"mline", "j", "c", "", "revcloud", "p", ""});
+  type({"mline", "j"});
+  EXPECT_TRUE(logged("Parámetros actuales: Justificación = Cero, Escala = 20"));
+  EXPECT_EQ(prompt(), "Indique tipo de justificación [Superior/Cero/Inferior] <Cero>:");
+  escape();
+  type({"revcloud"});
+  EXPECT_TRUE(logged("Longitud de arco: automática   Tipo: Poligonal"));
+  escape();
+  setLanguage("en");
+  type({"mline", "j"});
+  EXPECT_TRUE(logged("Current settings: Justification = Zero, Scale = 20"));
+  EXPECT_EQ(prompt(), "Enter justification type [Top/Zero/Bottom] <Zero>:");
+  type({"b", ""});
+  EXPECT_EQ(drawDefaults().mlineJustification, MlineJustification::Bottom);
+  type({"revcloud"});
+  EXPECT_TRUE(logged("Arc length: automatic   Style: Polygonal"));
+}
+
 TEST_F(DrawTest, MeasureStartsFromTheEndNearerThePick) {
   const Handle line = add(Line{{0, 0}, {25, 0}});
   type({"measure"});
