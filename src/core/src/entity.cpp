@@ -105,8 +105,10 @@ constexpr std::array<KindInfo, 8> kDimKinds = {{
     {"jogged", "Radio con quiebro"},
 }};
 
-constexpr std::array<std::string_view, 8> kSnapKinds = {"end",  "mid", "cen", "quad",
-                                                        "node", "ins", "int", "curve"};
+// In the order of SnapKind.
+constexpr std::array<std::string_view, 11> kSnapKinds = {"end", "mid", "cen", "node", "quad", "ins",
+                                                         "int", "per", "tan", "nea",  "curve"};
+static_assert(kSnapKinds.size() == std::size_t(SnapKind::Curve) + 1);
 
 bool dimStyleEqual(const DimStylePtr& a, const DimStylePtr& b) {
   if (a == b) return true;

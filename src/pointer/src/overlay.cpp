@@ -64,6 +64,8 @@ std::vector<std::array<double, 4>> markerStrokes(OverlayMarker::Shape shape, Sna
     case SnapKind::Nea:
       s = {{-6, -6, 6, -6}, {6, -6, -6, 6}, {-6, 6, 6, 6}, {6, 6, -6, -6}};
       break;
+    case SnapKind::Curve:  // no object snap: no marker
+      break;
   }
   return s;
 }

@@ -52,8 +52,11 @@ constexpr std::array<KindInfo, 10> kKinds{{
     {SnapKind::Nea, "nea", "Cercano", {"CER", "NEA"}},
 }};
 
-const KindInfo& info(SnapKind k) {
-  return kKinds[std::size_t(k)];
+// None for SnapKind::Curve.
+const KindInfo* info(SnapKind k) {
+  for (const auto& i : kKinds)
+    if (i.kind == k) return &i;
+  return nullptr;
 }
 
 Point2 ellipsePointAt(const Ellipse& e, double t) {
@@ -88,10 +91,12 @@ void addQuadrants(std::vector<Point2>& out, Point2 c, double r, const Arc* arc) 
 }  // namespace
 
 std::string_view snapCode(SnapKind kind) {
-  return info(kind).code;
+  const KindInfo* i = info(kind);
+  return i ? i->code : std::string_view();
 }
 std::string snapName(SnapKind kind) {
-  return t(info(kind).name);
+  const KindInfo* i = info(kind);
+  return i ? t(i->name) : std::string();
 }
 
 std::optional<SnapKind> snapKindFromCode(std::string_view code) {

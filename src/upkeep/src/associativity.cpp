@@ -62,14 +62,14 @@ struct SnapPoint {
 int priority(SnapKind k) {
   switch (k) {
     case SnapKind::End:
-    case SnapKind::Node:
+    case SnapKind::Nod:
     case SnapKind::Ins:
       return 0;
     case SnapKind::Cen:
       return 1;
     case SnapKind::Mid:
       return 2;
-    case SnapKind::Quad:
+    case SnapKind::Qua:
       return 3;
     default:
       return 4;
@@ -112,11 +112,11 @@ std::vector<SnapPoint> snapPoints(const Entity& e) {
     out.push_back({SnapKind::Mid, 0, arcPoint(a->c, a->r, a->start + arcSweep(a->start, a->end) / 2)});
   } else if (const Circle* c = e.as<Circle>()) {
     out.push_back({SnapKind::Cen, 0, c->c});
-    for (int q = 0; q < 4; ++q) out.push_back({SnapKind::Quad, q, arcPoint(c->c, c->r, q * std::numbers::pi / 2)});
+    for (int q = 0; q < 4; ++q) out.push_back({SnapKind::Qua, q, arcPoint(c->c, c->r, q * std::numbers::pi / 2)});
   } else if (const Ellipse* el = e.as<Ellipse>()) {
     out.push_back({SnapKind::Cen, 0, el->c});
   } else if (const Point* p = e.as<Point>()) {
-    out.push_back({SnapKind::Node, 0, p->p});
+    out.push_back({SnapKind::Nod, 0, p->p});
   } else if (const Insert* ins = e.as<Insert>()) {
     out.push_back({SnapKind::Ins, 0, ins->p});
   } else if (const LwPolyline* pl = e.as<LwPolyline>()) {

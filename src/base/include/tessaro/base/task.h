@@ -13,10 +13,10 @@
 // requests and background results are Completions; everything runs on the interface thread.
 //
 // GCC 12 mishandles some temporaries built inside the operand of a co_await: a lambda that
-// owns strings may be freed twice, and a braced list ({kw("Cerrar", "C")}) fails to compile
+// owns strings may be freed twice, and a braced list ({LineOption::Close}) fails to compile
 // ("array used as initializer"). Name such values first, then await:
 //
-//   PointOptions opts{.keywords = {kw("Cerrar", "C")}};
+//   PointOptions<LineOption> opts{.keywords = {LineOption::Close}};
 //   auto p = co_await ctx.getPoint("Precise punto siguiente o", opts);
 #pragma once
 

@@ -239,8 +239,12 @@ std::string_view dimensionKindName(DimensionKind k);
 std::optional<DimensionKind> parseDimensionKind(std::string_view name);
 std::string dimensionKindDisplayName(DimensionKind k);
 
-enum class SnapKind : std::uint8_t { End, Mid, Cen, Quad, Node, Ins, Int, Curve };
-std::string_view snapKindName(SnapKind k);  // "end", "mid", "cen", "quad", ...
+// A characteristic point of an entity: the object snap modes (end, middle, centre, node,
+// quadrant, insertion, intersection, perpendicular, tangent, nearest) and, for a dimension
+// bound to geometry, `Curve` (the measured curve itself).
+enum class SnapKind : std::uint8_t { End, Mid, Cen, Nod, Qua, Ins, Int, Per, Tan, Nea, Curve };
+// The name a dimension's stored reference uses: "end", "mid", "cen", "node", "quad", ...
+std::string_view snapKindName(SnapKind k);
 std::optional<SnapKind> parseSnapKind(std::string_view name);
 
 // A point of a dimension bound to geometry.

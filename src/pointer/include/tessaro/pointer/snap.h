@@ -13,7 +13,9 @@
 
 namespace tessaro::pointer {
 
-enum class SnapKind : std::uint8_t { End, Mid, Cen, Nod, Qua, Ins, Int, Per, Tan, Nea };
+// The kinds are the drawing model's (SnapKind::Curve is a dimension's reference, not an
+// object snap: it has no code, name or abbreviation).
+using ::tessaro::SnapKind;
 
 // The setting code ("end", "mid"...), the displayed name ("Punto final"...).
 std::string_view snapCode(SnapKind kind);
