@@ -133,13 +133,15 @@ namespace engine_detail {
 // A chosen option as the request routines give it: its index in the request's list.
 enum class OptionIndex : std::size_t {};
 
-// The answer with the option's index replaced by its id and the value mapped by `f`.
-template <class E, class V, class F = std::identity>
-auto typedAnswer(const Answer<V, OptionIndex>& a, const std::vector<E>& ids, F f = {}) {
-  using Typed = Answer<std::decay_t<std::invoke_result_t<F, const V&>>, E>;
-  if (a.hasValue()) return Typed::of(f(a.value()));
-  if (a.isKeyword()) return Typed::keyword(ids.at(std::size_t(a.keyword())));
-  return Typed();
+// The answer of `request` with the option's index replaced by its id and the value mapped
+// by `f`.
+template <class E, class V, class F = std::identity,
+          class W = std::decay_t<std::invoke_result_t<F, const V&>>>
+Task<Answer<W, E>> withIds(Task<Answer<V, OptionIndex>> request, std::vector<E> ids, F f = {}) {
+  const Answer<V, OptionIndex> a = co_await std::move(request);
+  if (a.hasValue()) co_return Answer<W, E>::of(f(a.value()));
+  if (a.isKeyword()) co_return Answer<W, E>::keyword(ids.at(std::size_t(a.keyword())));
+  co_return Answer<W, E>();
 }
 
 // The same options without the keywords (every other field moved over).
@@ -261,44 +263,45 @@ class CommandContext {
 };
 
 // The typed requests: the ids become the options' texts, the chosen index becomes its id.
-// (Each awaits a named task: see the note on GCC 12 in tessaro/base/task.h.)
 
 template <KeywordId E>
 Task<Answer<Point3, E>> CommandContext::getPoint3(std::string prompt, PointOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = pointRequest(std::move(prompt), keywordTexts(ids),
-                              engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(pointRequest(std::move(prompt), std::move(texts),
+                                             engine_detail::withoutKeywords(std::move(opts))),
+                                std::move(ids));
 }
 
 template <KeywordId E>
 Task<Answer<Point2, E>> CommandContext::getPoint(std::string prompt, PointOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = pointRequest(std::move(prompt), keywordTexts(ids),
-                              engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids, [](const Point3& p) {
-    return Point2{p.x, p.y};
-  });
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(pointRequest(std::move(prompt), std::move(texts),
+                                             engine_detail::withoutKeywords(std::move(opts))),
+                                std::move(ids), [](const Point3& p) {
+                                  return Point2{p.x, p.y};
+                                });
 }
 
 template <KeywordId E>
 Task<Answer<double, E>> CommandContext::getDistance(std::string prompt, DistanceOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = measureRequest(RequestKind::Distance, std::move(prompt), keywordTexts(ids),
-                                engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(
+      measureRequest(RequestKind::Distance, std::move(prompt), std::move(texts),
+                     engine_detail::withoutKeywords(std::move(opts))),
+      std::move(ids));
 }
 
 template <KeywordId E>
 Task<Answer<double, E>> CommandContext::getAngle(std::string prompt, AngleOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = measureRequest(RequestKind::Angle, std::move(prompt), keywordTexts(ids),
-                                engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(
+      measureRequest(RequestKind::Angle, std::move(prompt), std::move(texts),
+                     engine_detail::withoutKeywords(std::move(opts))),
+      std::move(ids));
 }
 
 template <KeywordId E>
@@ -318,29 +321,30 @@ template <KeywordId E>
 Task<Answer<std::string, E>> CommandContext::getText(std::string prompt,
                                                      std::optional<std::string> defaultText,
                                                      TextOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = textRequest(std::move(prompt), std::move(defaultText), keywordTexts(ids),
-                             engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(
+      textRequest(std::move(prompt), std::move(defaultText), std::move(texts),
+                  engine_detail::withoutKeywords(std::move(opts))),
+      std::move(ids));
 }
 
 template <KeywordId E>
 Task<Answer<EntityPick, E>> CommandContext::getEntity(std::string prompt, EntityOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = entityRequest(std::move(prompt), keywordTexts(ids),
-                               engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(entityRequest(std::move(prompt), std::move(texts),
+                                              engine_detail::withoutKeywords(std::move(opts))),
+                                std::move(ids));
 }
 
 template <KeywordId E>
 Task<Answer<Ray, E>> CommandContext::getRay(std::string prompt, RequestOptions<E> opts) {
-  const std::vector<E> ids = std::move(opts.keywords);
-  auto request = rayRequest(std::move(prompt), keywordTexts(ids),
-                            engine_detail::withoutKeywords(std::move(opts)));
-  const auto answer = co_await std::move(request);
-  co_return engine_detail::typedAnswer(answer, ids);
+  std::vector<E> ids = std::move(opts.keywords);
+  std::vector<Keyword> texts = keywordTexts(ids);
+  return engine_detail::withIds(rayRequest(std::move(prompt), std::move(texts),
+                                           engine_detail::withoutKeywords(std::move(opts))),
+                                std::move(ids));
 }
 
 template <class T>
