@@ -74,7 +74,8 @@ class Answer {
 // angle brackets; Enter then gives none) and `preview` (a function of the cursor; in UCS
 // coordinates, like everything the command sees). They are plain aggregates, so that calls
 // read ctx.getPoint("...", {.base = p, .enterLabel = "Salir"}); with options, name the
-// enum: PointOptions<LineOption> opts{.keywords = {LineOption::Close}}.
+// enum: PointOptions<LineOption> opts{.keywords = {LineOption::Close}}. (A new field also
+// goes into engine_detail::withoutKeywords below.)
 template <class E = NoKeyword>
 struct RequestOptions {
   std::vector<E> keywords;
