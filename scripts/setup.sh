@@ -18,10 +18,12 @@ PACKAGES=(
   # solid kernel
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libocct-visualization-dev libocct-ocaf-dev libtbb-dev
+  # terrain and geodata
+  libcgal-dev libgmp-dev libmpfr-dev libproj-dev proj-data
   # fonts the program falls back to
   fonts-liberation fonts-dejavu-core fonts-osifont
   # test oracles
-  python3 python3-ezdxf python3-shapely
+  python3 python3-ezdxf python3-shapely python3-scipy gdal-bin
 )
 
 missing=()

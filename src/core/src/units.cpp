@@ -140,6 +140,13 @@ std::string trimmedNumber(double value, int decimals) {
   return s;
 }
 
+std::string spanishNumber(double value, int decimals) {
+  std::string s = trimmedNumber(value, decimals);
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
 std::string shortNumber(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15) {
     if (value == 0) return "0";

@@ -25,6 +25,9 @@ std::string fixedText(double value, int decimals);
 std::string shortNumber(double value);
 // At most `decimals` decimals, no trailing zeros.
 std::string trimmedNumber(double value, int decimals);
+// Spanish number format: at most `decimals` decimals, no trailing zeros, a decimal comma and
+// no thousands grouping ("1234,5").
+std::string spanishNumber(double value, int decimals = 2);
 
 // Length with the header's `luprec` decimals.
 std::string lengthText(double value, const Header& header);
