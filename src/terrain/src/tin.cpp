@@ -6,6 +6,7 @@
 #include "tessaro/terrain/tin.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
@@ -17,6 +18,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "parallel.h"
+
 namespace tessaro::terrain {
 
 namespace {
@@ -27,6 +30,8 @@ using Fb = CGAL::Constrained_triangulation_face_base_2<K>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<
     K, Tds, CGAL::No_constraint_intersection_requiring_constructions_tag>;
+// Without breaklines the plain Delaunay triangulation does the same work faster.
+using Dt = CGAL::Delaunay_triangulation_2<K, CGAL::Triangulation_data_structure_2<Vb>>;
 using CgalPoint = K::Point_2;
 
 namespace bg = boost::geometry;
@@ -35,7 +40,8 @@ using BoxPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using Box = bg::model::box<BoxPoint>;
 using PieceEntry = std::pair<Box, std::uint32_t>;
 
-// Points bucketed in a uniform grid of about one point per cell (compressed rows).
+// Points bucketed in a uniform grid of about one point per cell (compressed rows), with
+// their coordinates stored in cell order so that neighbourhood scans stay in the cache.
 class PointGrid {
  public:
   PointGrid(const std::vector<Point2>& pts, const Bounds& box) : box_(box) {
@@ -55,9 +61,16 @@ class PointGrid {
     }
     for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     items_.resize(pts.size());
+    at_.resize(pts.size());
     std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < pts.size(); ++i) items_[fill[cellOf[i]]++] = std::uint32_t(i);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const std::uint32_t k = fill[cellOf[i]]++;
+      items_[k] = std::uint32_t(i);
+      at_[k] = pts[i];
+    }
   }
+  long columns() const { return nx_; }
+  long rows() const { return ny_; }
   long col(double x) const {
     return std::clamp(static_cast<long>(std::floor((x - box_.minX) / cw_)), 0L, nx_ - 1);
   }
@@ -65,16 +78,19 @@ class PointGrid {
     return std::clamp(static_cast<long>(std::floor((y - box_.minY) / ch_)), 0L, ny_ - 1);
   }
   std::size_t cell(long i, long j) const { return static_cast<std::size_t>(j * nx_ + i); }
-  // Calls fn(point index) for the points in the cells that meet the box.
+  // Calls fn(point index, position) for the points of one cell.
+  template <class F>
+  void forEachInCell(std::size_t c, F&& fn) const {
+    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(items_[k], at_[k]);
+  }
+  // Calls fn(point index, position) for the points in the cells that meet the box.
   template <class F>
   void forEachIn(double minX, double minY, double maxX, double maxY, F&& fn) const {
     for (long j = row(minY); j <= row(maxY); ++j)
-      for (long i = col(minX); i <= col(maxX); ++i) {
-        const std::size_t c = cell(i, j);
-        for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(items_[k]);
-      }
+      for (long i = col(minX); i <= col(maxX); ++i) forEachInCell(cell(i, j), fn);
   }
-  // Calls fn(point index) for the points near the segment (cells within `pad` of it).
+  // Calls fn(point index, position) for the points near the segment (in the cells within
+  // `pad` of it).
   template <class F>
   void forEachAlong(Point2 a, Point2 b, double pad, F&& fn) const {
     if (a.x > b.x) std::swap(a, b);
@@ -93,10 +109,7 @@ class PointGrid {
         y0 = std::min(ya, yb);
         y1 = std::max(ya, yb);
       }
-      for (long j = row(y0 - pad); j <= row(y1 + pad); ++j) {
-        const std::size_t c = cell(i, j);
-        for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(items_[k]);
-      }
+      for (long j = row(y0 - pad); j <= row(y1 + pad); ++j) forEachInCell(cell(i, j), fn);
     }
   }
 
@@ -106,6 +119,7 @@ class PointGrid {
   double cw_ = 1, ch_ = 1;
   std::vector<std::uint32_t> start_;
   std::vector<std::uint32_t> items_;
+  std::vector<Point2> at_;
 };
 
 std::int64_t key6(double v) {
@@ -118,6 +132,86 @@ struct KeyHash {
   }
 };
 
+// The position of (x, y) along a Hilbert curve over a 65536 × 65536 grid.
+std::uint32_t hilbertIndex(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t d = 0;
+  for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+    d += s * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = s - 1 - x;
+        y = s - 1 - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+// The points in the order of their Hilbert index over the box (ties in input order), so
+// that consecutive points are close and each is located from the last one quickly.
+std::vector<std::uint32_t> hilbertOrder(const std::vector<Point2>& pts, const Bounds& box,
+                                        unsigned threads) {
+  const double w = std::max(box.maxX - box.minX, 1e-300), h = std::max(box.maxY - box.minY, 1e-300);
+  std::vector<std::uint64_t> keyed(pts.size());
+  parallelFor((pts.size() + 65535) / 65536, threads, [&](std::size_t block) {
+    const std::size_t end = std::min(pts.size(), (block + 1) * 65536);
+    for (std::size_t i = block * 65536; i < end; ++i) {
+      auto cell = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp(v * 65536.0, 0.0, 65535.0));
+      };
+      const std::uint32_t hx = cell((pts[i].x - box.minX) / w),
+                          hy = cell((pts[i].y - box.minY) / h);
+      keyed[i] = (static_cast<std::uint64_t>(hilbertIndex(hx, hy)) << 32) | i;
+    }
+  });
+  // Sorted in runs on several threads, then merged.
+  const std::size_t runs =
+      std::min<std::size_t>(workerCount(threads), std::max<std::size_t>(1, pts.size() / 65536));
+  std::vector<std::size_t> bounds(runs + 1);
+  for (std::size_t r = 0; r <= runs; ++r) bounds[r] = pts.size() * r / runs;
+  parallelFor(runs, threads, [&](std::size_t r) {
+    std::sort(keyed.begin() + bounds[r], keyed.begin() + bounds[r + 1]);
+  });
+  for (std::size_t width = 1; width < runs; width *= 2)
+    for (std::size_t r = 0; r + width < runs; r += 2 * width)
+      std::inplace_merge(keyed.begin() + bounds[r], keyed.begin() + bounds[r + width],
+                         keyed.begin() + bounds[std::min(runs, r + 2 * width)]);
+  std::vector<std::uint32_t> order(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) order[i] = static_cast<std::uint32_t>(keyed[i]);
+  return order;
+}
+
+// Inserts the sites in their order, each located from the vertex inserted before it.
+template <class T>
+std::vector<typename T::Vertex_handle> insertSites(T& tri, const std::vector<CgalPoint>& sites,
+                                                   const std::vector<std::uint32_t>& order) {
+  std::vector<typename T::Vertex_handle> vertexOf(sites.size());
+  typename T::Face_handle hint;
+  for (std::uint32_t i : order) {
+    auto v = tri.insert(sites[i], hint);
+    v->info() = i;
+    vertexOf[i] = v;
+    hint = v->face();
+  }
+  return vertexOf;
+}
+
+// The triangles of the triangulation whose doubled area exceeds `minArea`.
+template <class T>
+void collectTriangles(const T& tri, double minArea, std::vector<Triangle>& out) {
+  out.reserve(2 * tri.number_of_vertices());
+  for (auto f = tri.finite_faces_begin(); f != tri.finite_faces_end(); ++f) {
+    const CgalPoint& a = f->vertex(0)->point();
+    const CgalPoint& b = f->vertex(1)->point();
+    const CgalPoint& c = f->vertex(2)->point();
+    const double d2 = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    if (d2 <= minArea) continue;
+    out.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
+  }
+}
+
 bool properlyCross(const CgalPoint& a, const CgalPoint& b, const CgalPoint& c, const CgalPoint& d) {
   const auto o1 = CGAL::orientation(a, b, c), o2 = CGAL::orientation(a, b, d);
   const auto o3 = CGAL::orientation(c, d, a), o4 = CGAL::orientation(c, d, b);
@@ -127,7 +221,8 @@ bool properlyCross(const CgalPoint& a, const CgalPoint& b, const CgalPoint& c, c
 
 }  // namespace
 
-TinResult triangulate(const std::vector<Point3>& input, const std::vector<Segment3>& breaklines) {
+TinResult triangulate(const std::vector<Point3>& input, const std::vector<Segment3>& breaklines,
+                      unsigned threads) {
   TinResult result;
 
   // Every point, the breakline vertices after the survey points (merged by plan position).
@@ -167,44 +262,63 @@ TinResult triangulate(const std::vector<Point3>& input, const std::vector<Segmen
   const double tol = 1e-6 * size;
   const Point2 centre{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
 
-  // Duplicates: a point within the tolerance (in x and in y) of an earlier kept point.
+  // Duplicates: a point within the tolerance (in x and in y) of an earlier kept point. First
+  // the points with any earlier point that near, on several threads, cell row by cell row;
+  // then those few in their order, each against the earlier ones that were kept.
   const PointGrid grid(plan, box);
+  std::vector<char> near(all.size(), 0);
+  parallelFor(static_cast<std::size_t>(grid.rows()), threads, [&](std::size_t r) {
+    const long j = static_cast<long>(r);
+    for (long i = 0; i < grid.columns(); ++i)
+      grid.forEachInCell(grid.cell(i, j), [&](std::uint32_t a, Point2 p) {
+        grid.forEachIn(p.x - tol, p.y - tol, p.x + tol, p.y + tol, [&](std::uint32_t b, Point2 q) {
+          if (b < a && std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol) near[a] = 1;
+        });
+      });
+  });
   std::vector<std::uint32_t> rep(all.size());
-  std::vector<char> kept(all.size(), 0);
+  std::vector<char> kept(all.size(), 1);
   for (std::uint32_t i = 0; i < all.size(); ++i) {
     rep[i] = i;
+    if (!near[i]) continue;
     const Point2 p = plan[i];
-    grid.forEachIn(p.x - tol, p.y - tol, p.x + tol, p.y + tol, [&](std::uint32_t j) {
-      if (j < i && kept[j] && rep[i] == i && std::fabs(plan[j].x - p.x) <= tol &&
-          std::fabs(plan[j].y - p.y) <= tol)
+    grid.forEachIn(p.x - tol, p.y - tol, p.x + tol, p.y + tol, [&](std::uint32_t j, Point2 q) {
+      if (j < i && kept[j] && j < rep[i] && std::fabs(q.x - p.x) <= tol &&
+          std::fabs(q.y - p.y) <= tol)
         rep[i] = j;
     });
-    if (rep[i] == i)
-      kept[i] = 1;
-    else if (i < input.size())
-      ++result.duplicates;
+    if (rep[i] == i) continue;
+    kept[i] = 0;
+    if (i < input.size()) ++result.duplicates;
   }
 
   // The kept points, numbered in the output order.
   std::vector<std::uint32_t> outIndex(all.size(), UINT32_MAX);
-  std::vector<std::pair<CgalPoint, std::uint32_t>> sites;
+  std::vector<CgalPoint> sites;
+  std::vector<Point2> sitePlan;
   sites.reserve(all.size());
   for (std::uint32_t i = 0; i < all.size(); ++i) {
     if (!kept[i]) continue;
     outIndex[i] = static_cast<std::uint32_t>(result.surface.points.size());
     result.surface.points.push_back(all[i]);
-    sites.emplace_back(CgalPoint(plan[i].x - centre.x, plan[i].y - centre.y), outIndex[i]);
+    sites.emplace_back(plan[i].x - centre.x, plan[i].y - centre.y);
+    sitePlan.push_back(plan[i]);
   }
   if (sites.size() < 3) return result;
+  const std::vector<std::uint32_t> order = hilbertOrder(sitePlan, box, threads);
+  const double minArea = tol * tol;
 
+  if (segs.empty()) {
+    Dt dt;
+    insertSites(dt, sites, order);
+    if (dt.dimension() == 2) collectTriangles(dt, minArea, result.surface.triangles);
+    return result;
+  }
   Cdt cdt;
-  cdt.insert(sites.begin(), sites.end());
+  const std::vector<Cdt::Vertex_handle> vertexOf = insertSites(cdt, sites, order);
   if (cdt.dimension() < 2) return result;
 
-  if (!segs.empty()) {
-    std::vector<Cdt::Vertex_handle> vertexOf(result.surface.points.size());
-    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
-      vertexOf[v->info()] = v;
+  {
     // Kept points by their original index, for the points lying on a segment.
     const double onLine = 1e-9 * size;
     bgi::rtree<PieceEntry, bgi::quadratic<16>> forced;
@@ -216,11 +330,11 @@ TinResult triangulate(const std::vector<Point3>& input, const std::vector<Segmen
       const double dx = pb.x - pa.x, dy = pb.y - pa.y, len2 = dx * dx + dy * dy;
       const double len = std::sqrt(len2);
       std::vector<std::pair<double, std::uint32_t>> stops;
-      grid.forEachAlong(pa, pb, onLine, [&](std::uint32_t j) {
+      grid.forEachAlong(pa, pb, onLine, [&](std::uint32_t j, Point2 q) {
         if (!kept[j] || j == a || j == b) return;
-        const double t = ((plan[j].x - pa.x) * dx + (plan[j].y - pa.y) * dy) / len2;
+        const double t = ((q.x - pa.x) * dx + (q.y - pa.y) * dy) / len2;
         if (t <= 0 || t >= 1) return;
-        const double dist = std::fabs((plan[j].x - pa.x) * dy - (plan[j].y - pa.y) * dx) / len;
+        const double dist = std::fabs((q.x - pa.x) * dy - (q.y - pa.y) * dx) / len;
         if (dist <= onLine) stops.emplace_back(t, j);
       });
       std::sort(stops.begin(), stops.end());
@@ -259,17 +373,7 @@ TinResult triangulate(const std::vector<Point3>& input, const std::vector<Segmen
     }
   }
 
-  const double minArea = tol * tol;
-  result.surface.triangles.reserve(2 * sites.size());
-  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-    const CgalPoint& a = f->vertex(0)->point();
-    const CgalPoint& b = f->vertex(1)->point();
-    const CgalPoint& c = f->vertex(2)->point();
-    const double d2 = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
-    if (d2 <= minArea) continue;
-    result.surface.triangles.push_back(
-        {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
-  }
+  collectTriangles(cdt, minArea, result.surface.triangles);
   return result;
 }
 

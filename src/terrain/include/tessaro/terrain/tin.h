@@ -24,7 +24,8 @@ struct TinResult {
 // position to 6 decimals); each breakline segment is split at the points lying on it (within
 // 1e-9 × the extent) and each piece is made a triangle edge unless it crosses a piece made
 // an edge before. Triangles whose doubled area is at most (1e-6 × the extent)² are left out.
+// Sorting and the search for repeats run on up to `threads` threads (0: the machine's cores).
 TinResult triangulate(const std::vector<Point3>& points,
-                      const std::vector<Segment3>& breaklines = {});
+                      const std::vector<Segment3>& breaklines = {}, unsigned threads = 0);
 
 }  // namespace tessaro::terrain
