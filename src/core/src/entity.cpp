@@ -173,6 +173,12 @@ void Entity::setLayout(std::optional<Name> v) {
   extras_.edit().layout = std::move(v);
 }
 
+void Entity::setObjectData(std::optional<ObjectData> v) {
+  if (v && v->empty()) v.reset();
+  if (extras_->data == v) return;
+  extras_.edit().data = std::move(v);
+}
+
 void Entity::setAnno(std::optional<double> v) {
   if (extras_->anno == v) return;
   extras_.edit().anno = v;

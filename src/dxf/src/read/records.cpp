@@ -318,14 +318,33 @@ void interpretRecords(State& st) {
       warn("Las delimitaciones invertidas guardadas en el archivo no se han podido leer.");
     }
   }
-  if (auto it = records.find("TSRO_SIG"); it != records.end()) {
-    // The header part is read here; the entity attributes stay in the record.
-    auto j = parseRecord(it->second, true);
-    if (!j || !j->is_object()) {
-      records.erase(it);
+  if (auto r = take("TSRO_SIG")) {
+    // Parsed keeping the order of the keys: the attribute data keeps its field order.
+    nlohmann::ordered_json j =
+        nlohmann::ordered_json::parse(recordText(*r, true), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
       warn("Los datos de SIG guardados en el archivo no se han podido leer.");
-    } else if (j->contains("epsg") && (*j)["epsg"].is_number_integer() && (*j)["epsg"].get<long long>() > 0) {
-      h.epsg = static_cast<int>((*j)["epsg"].get<long long>());
+    } else {
+      if (j.contains("epsg") && j["epsg"].is_number_integer() && j["epsg"].get<long long>() > 0 &&
+          j["epsg"].get<long long>() <= INT32_MAX)
+        h.epsg = static_cast<int>(j["epsg"].get<long long>());
+      if (j.contains("data") && j["data"].is_object())
+        for (auto& [handle, v] : j["data"].items()) {
+          if (!v.is_object()) continue;
+          ObjectData data;
+          for (auto& [key, value] : v.items()) {
+            if (value.is_null())
+              data.emplace_back(key, std::monostate{});
+            else if (value.is_boolean())
+              data.emplace_back(key, value.get<bool>());
+            else if (value.is_number())
+              data.emplace_back(key, value.get<double>());
+            else if (value.is_string())
+              data.emplace_back(key, value.get<std::string>());
+          }
+          if (data.empty()) continue;
+          editEntity(st, handle, [&](Entity& e) { e.setObjectData(data); });
+        }
     }
   }
   if (auto r = take("TSRO_CORTESCOTA")) {

@@ -120,11 +120,12 @@ using Record = Plan::Record;
 
 // A JSON record: (70, 1) and the compact JSON text in pieces of 250 characters, the first
 // under 1 and the rest under 3.
-void jsonRecord(std::vector<Record>& out, const char* name, const nlohmann::json& j) {
+template <class Json = nlohmann::json>
+void jsonRecord(std::vector<Record>& out, const char* name, const Json& j) {
   Record r;
   r.name = name;
   r.pairs.push_back({70, "1", std::nullopt});
-  const std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   size_t p = 0;
   do {
     size_t end = dxfenc::advanceChars(text, p, 250);
@@ -188,8 +189,23 @@ std::vector<Record> programRecords(const Plan& plan) {
   // One pass over the entities gathers what the entity-level records need.
   nlohmann::json breaks = nlohmann::json::object(), assoc = nlohmann::json::object();
   nlohmann::json clips = nlohmann::json::object(), dynInserts = nlohmann::json::object();
+  nlohmann::ordered_json gisData = nlohmann::ordered_json::object();
   for (const EntityPtr& ep : plan.src.entities) {
     const Entity& e = *ep;
+    if (e.objectData() && !e.objectData()->empty()) {
+      nlohmann::ordered_json d = nlohmann::ordered_json::object();
+      for (const auto& [key, value] : *e.objectData())
+        std::visit(
+            [&](const auto& v) {
+              using V = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<V, std::monostate>)
+                d[key] = nullptr;
+              else
+                d[key] = v;
+            },
+            value);
+      gisData[e.handle.str()] = std::move(d);
+    }
     if (const Dimension* d = e.as<Dimension>()) {
       if (d->breaks && !d->breaks->empty()) {
         nlohmann::json pts = nlohmann::json::array();
@@ -299,7 +315,12 @@ std::vector<Record> programRecords(const Plan& plan) {
     if (!defs.empty() || !inserts.empty())
       jsonRecord(out, "TSRO_BLOQUESDIN", {{"defs", defs}, {"inserts", inserts}});
   }
-  if (h.epsg) jsonRecord(out, "TSRO_SIG", {{"epsg", *h.epsg}, {"data", nlohmann::json::object()}});
+  if (h.epsg || !gisData.empty()) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    if (h.epsg) j["epsg"] = *h.epsg;
+    j["data"] = std::move(gisData);
+    jsonRecord(out, "TSRO_SIG", j);
+  }
   if (nonEmpty(h.render)) jsonRecord(out, "TSRO_RENDER", *h.render);
   return out;
 }

@@ -502,11 +502,17 @@ requires isEntityStruct<T>
 inline constexpr EntityType entityTypeOf =
     static_cast<EntityType>(entity_detail::IndexOf<T, EntityData>::value);
 
+// A value of an object's attribute data: null, a boolean, a number or a text.
+using DataValue = std::variant<std::monostate, bool, double, std::string>;
+// An object's attribute data (from GIS files), keys in their order.
+using ObjectData = std::vector<std::pair<std::string, DataValue>>;
+
 // The rarely set common fields, kept in one shared block.
 struct EntityExtras {
   std::optional<Name> layout;
   std::optional<double> anno;
   std::optional<Ocs> ocs;
+  std::optional<ObjectData> data;
   bool operator==(const EntityExtras&) const = default;
 };
 
@@ -576,10 +582,14 @@ struct Entity {
   const std::optional<Name>& layout() const { return extras_->layout; }
   const std::optional<double>& anno() const { return extras_->anno; }
   const std::optional<Ocs>& ocs() const { return extras_->ocs; }
+  // The object's attribute data (absent when it has none).
+  const std::optional<ObjectData>& objectData() const { return extras_->data; }
   void setLayout(std::optional<Name> v);
   void setAnno(std::optional<double> v);
   // Drops a trivial OCS (normal +Z within 1e-12 in x and y, elevation 0).
   void setOcs(std::optional<Ocs> v);
+  // An empty record counts as none.
+  void setObjectData(std::optional<ObjectData> v);
 
   // Same fields and type values (records are compared by value).
   bool operator==(const Entity& o) const;
