@@ -9,6 +9,8 @@ namespace tessaro {
 
 // The table key of a name: its upper-cased form.
 std::string upperName(std::string_view name);
+// Upper case without accents ("línea" → "LINEA").
+std::string foldedUpper(std::string_view s);
 // Equal but for case.
 bool sameName(std::string_view a, std::string_view b);
 // Spanish collation: negative, zero or positive.
