@@ -8,7 +8,7 @@
 #include "tessaro/core/text_case.h"
 #include "tessaro/core/units.h"
 #include "tessaro/gis/shapefile.h"
-#include "text_encoding.h"
+#include "tessaro/gis/text_encoding.h"
 
 namespace tessaro::gis {
 

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "tessaro/gis/text_encoding.h"
 
 #include <unicode/ucnv.h>
 
