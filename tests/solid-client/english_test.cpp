@@ -42,7 +42,7 @@ TEST(EngineEnglish, ClientAndAcisMessages) {
     ManualScheduler clock;
     SolidEngine dead(clock, "/nonexistent/worker");
     SolidEngine slow(clock, TESSARO_FAKE_WORKER, 60000);
-    slow.call("hang", Json::array());
+    slow.call(SolidMethod::Version, Json::array({"hang"}));
     clock.advance(60000);
     translate(slow.deathReason());
     SolidEngine closed(clock, TESSARO_FAKE_WORKER);

@@ -1,40 +1,40 @@
 // A stand-in for the solid engine process that misbehaves on request, so that the
 // client's handling of crashes, hangs and failures is tested against a real process.
-//   echo   replies with its arguments
-//   refuse replies with an engine refusal (the first argument)
+// Whatever the method, the first argument says what to do:
+//   echo   replies with the other arguments
+//   refuse replies with an engine refusal (the second argument)
 //   fail   replies with a failure that is not a refusal
 //   crash  aborts the process
 //   hang   never answers
+//   close  closes its end of the connection and runs on without answering
 #include <cstdlib>
 
 #include <unistd.h>
 
-#include "tessaro/solid-client/wire.h"
+#include "tessaro/solid-protocol/wire.h"
 
 int main() {
   const int in = ::dup(0), out = ::dup(1);
-  using tessaro::wire::Json;
-  while (auto request = tessaro::wire::readMessage(in)) {
-    const std::string method = request->value("method", "");
-    const Json args = request->value("args", Json::array());
-    Json reply = {{"id", request->value("id", 0)}};
-    if (method == "crash") std::abort();
-    if (method == "hang") {
+  namespace wire = tessaro::wire;
+  while (auto message = wire::readMessage(in)) {
+    const wire::Request request = wire::requestFrom(*message);
+    const std::string what = request.args.empty() ? "" : request.args[0].get<std::string>();
+    wire::Json rest = wire::Json::array();
+    for (std::size_t i = 1; i < request.args.size(); ++i) rest.push_back(request.args[i]);
+    if (what == "crash") std::abort();
+    if (what == "hang") {
       for (;;) ::pause();
     }
-    if (method == "refuse") {
-      reply["ok"] = false;
-      reply["engine"] = true;
-      reply["error"] = args.at(0);
-    } else if (method == "fail") {
-      reply["ok"] = false;
-      reply["engine"] = false;
-      reply["error"] = "Standard_OutOfRange";
-    } else {
-      reply["ok"] = true;
-      reply["value"] = args;
+    if (what == "close") {
+      for (int fd : {0, 1, in, out}) ::close(fd);
+      for (;;) ::pause();
     }
-    tessaro::wire::writeMessage(out, reply);
+    if (what == "refuse")
+      wire::writeMessage(out, wire::errorReply(request.id, rest.at(0), true));
+    else if (what == "fail")
+      wire::writeMessage(out, wire::errorReply(request.id, "Standard_OutOfRange", false));
+    else
+      wire::writeMessage(out, wire::valueReply(request.id, rest));
   }
   return 0;
 }

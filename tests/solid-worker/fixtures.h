@@ -1,6 +1,8 @@
 // Small shapes for the operation tests, built through the operations themselves.
 #pragma once
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@ inline Json listOf(const Json& args) {
 }
 
 inline Json run(const std::string& method, const Json& args) {
-  return runOperation(method, listOf(args));
+  const std::optional<SolidMethod> m = methodNamed(method);
+  if (!m) throw std::invalid_argument("no method " + method);
+  return runOperation(*m, listOf(args));
 }
 
 inline std::string box(double dx, double dy, double dz) {

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "fixtures.h"
-#include "tessaro/solid-client/wire.h"
+#include "tessaro/solid-protocol/wire.h"
 
 namespace tessaro::solid {
 namespace {

@@ -22,7 +22,7 @@ Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::
                                                 const Matrix4& m, bool sheet,
                                                 double relativeDeflection) {
   return engine.request<std::vector<std::string>>(
-      "faceted", Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
+      SolidMethod::Faceted, Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
         FacetedAcisOptions options;
         options.m = m;
         options.sheet = sheet;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +17,7 @@
 #include <unistd.h>
 
 #include "tessaro/base/i18n.h"
-#include "tessaro/solid-client/wire.h"
+#include "tessaro/solid-protocol/wire.h"
 
 extern char** environ;
 
@@ -241,6 +242,27 @@ TESSARO_TRANSLATIONS(
         {"El archivo STEP no se ha podido leer.", "The STEP file could not be read."},
     });
 
+EngineCancelled::EngineCancelled() : std::runtime_error("*Cancelar*") {}
+
+namespace {
+
+// How long a worker whose connection ended may take to finish exiting before it is taken
+// for one that closed its end but runs on.
+constexpr double kExitGraceMs = 200;
+
+// Ends a worker without waiting on it: SIGKILL, and its exit is collected by a thread of its
+// own, so that a process the kernel cannot end at once never holds up the caller.
+void endWorker(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
 struct SolidEngine::DecoderHolder {
   wire::Decoder decoder;
 };
@@ -288,7 +310,7 @@ void SolidEngine::start(const std::string& path) {
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
 
-Completion<Json> SolidEngine::call(const std::string& method, Json args) {
+Completion<Json> SolidEngine::call(SolidMethod method, Json args) {
   Completion<Json> reply;
   send(method, std::move(args),
        {[reply](Json&& value) mutable { reply.resolve(std::move(value)); },
@@ -296,19 +318,19 @@ Completion<Json> SolidEngine::call(const std::string& method, Json args) {
   return reply;
 }
 
-void SolidEngine::send(const std::string& method, Json args, Request r) {
+void SolidEngine::send(SolidMethod method, Json args, Request r) {
   if (dead_) {
     r.reject(std::make_exception_ptr(EngineError(reason_)));
     return;
   }
   const long id = nextId_++;
   const std::vector<std::uint8_t> bytes =
-      wire::encode({{"id", id}, {"method", method}, {"args", std::move(args)}});
+      wire::encode(wire::requestMessage(id, method, std::move(args)));
   outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
-  r.timeout = scheduler_.after(timeoutMs_, [this] {
-    const long minutes = std::max(1L, std::lround(timeoutMs_ / 60000));
-    kill(t("El motor 3D no ha respondido en {n} minutos y se ha reiniciado.", {{"n", minutes}}));
-  });
+  r.timeout = scheduler_.after(timeoutMs_, [this] { timeOut(); });
+  r.deadline = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double, std::milli>(timeoutMs_));
   pending_.emplace(id, std::move(r));
   if (!slowTimer_) {
     slowTimer_ = scheduler_.after(kSlowNoticeMs, [this] {
@@ -376,20 +398,20 @@ void SolidEngine::pump() {
   }
 }
 
-void SolidEngine::handle(const Json& reply) {
-  const long id = reply.value("id", 0L);
-  const auto it = pending_.find(id);
+void SolidEngine::handle(const Json& message) {
+  wire::Reply reply = wire::replyFrom(message);
+  const auto it = pending_.find(reply.id);
   if (it == pending_.end()) return;
   Request r = it->second;
   pending_.erase(it);
   scheduler_.cancel(r.timeout);
-  if (reply.value("ok", false)) {
+  if (reply.ok) {
     settleIdle();
-    r.resolve(reply.contains("value") ? Json(reply["value"]) : Json());
+    r.resolve(std::move(reply.value));
     return;
   }
-  const std::string error = reply.value("error", std::string());
-  if (reply.value("engine", false)) {
+  const std::string& error = reply.error;
+  if (reply.engine) {
     settleIdle();
     r.reject(std::make_exception_ptr(EngineError(error)));
     return;
@@ -407,34 +429,37 @@ void SolidEngine::settleIdle() {
   }
 }
 
+// Why the connection ended: the worker's exit when it has ended (or does within a short
+// grace), else a worker that closed its end but runs on, which kill() then ends.
 std::string SolidEngine::exitText() {
-  if (pid_ > 0) {
+  if (pid_ <= 0) return t("error desconocido");
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double, std::milli>(kExitGraceMs));
+  for (;;) {
     int status = 0;
-    pid_t r;
-    do r = ::waitpid(pid_, &status, 0);
-    while (r < 0 && errno == EINTR);
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       pid_ = -1;
       if (WIFSIGNALED(status))
         return t("el proceso ha terminado con la señal {n}", {{"n", WTERMSIG(status)}});
       if (WIFEXITED(status))
         return t("el proceso ha terminado con el código {n}", {{"n", WEXITSTATUS(status)}});
+      return t("error desconocido");
     }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || std::chrono::steady_clock::now() >= until)
+      return t("la comunicación con el proceso se ha roto");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return t("error desconocido");
 }
 
 void SolidEngine::kill(const std::string& reason, bool cancelled) {
   if (dead_) return;
   dead_ = true;
   reason_ = reason;
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    int status;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-  }
+  if (pid_ > 0) endWorker(pid_);
+  pid_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (pollTimer_) scheduler_.cancel(*pollTimer_);
@@ -452,6 +477,11 @@ void SolidEngine::kill(const std::string& reason, bool cancelled) {
   }
 }
 
+void SolidEngine::timeOut() {
+  const long minutes = std::max(1L, std::lround(timeoutMs_ / 60000));
+  kill(t("El motor 3D no ha respondido en {n} minutos y se ha reiniciado.", {{"n", minutes}}));
+}
+
 void SolidEngine::cancel() {
   if (!busy()) return;
   kill(t("*Cancelar*"), true);
@@ -462,16 +492,24 @@ void SolidEngine::dispose() {
 }
 
 bool SolidEngine::waitUntil(const std::function<bool()>& done, double maxMs) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxMs);
+  using Clock = std::chrono::steady_clock;
+  using Ms = std::chrono::duration<double, std::milli>;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(Ms(std::min(maxMs, 1e12)));
   while (!done()) {
     if (dead_) return done();
-    const auto left =
-        std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now())
-            .count();
-    if (left <= 0) return false;
+    const Clock::time_point now = Clock::now();
+    // The scheduler's time-out timers do not run while the caller blocks here.
+    Clock::time_point firstTimeOut = deadline;
+    for (const auto& [id, r] : pending_) firstTimeOut = std::min(firstTimeOut, r.deadline);
+    if (!pending_.empty() && firstTimeOut <= now && firstTimeOut < deadline) {
+      timeOut();
+      continue;
+    }
+    const double left = Ms(std::min(deadline, firstTimeOut) - now).count();
+    if (deadline <= now) return false;
     pollfd p{fd_, short(POLLIN | (outbox_.empty() ? 0 : POLLOUT)), 0};
-    ::poll(&p, 1, int(std::min(left, 100.0)) + 1);
+    ::poll(&p, 1, int(std::clamp(left, 0.0, 100.0)) + 1);
     pump();
   }
   return true;
@@ -507,7 +545,8 @@ std::string solidWorkerPath() {
   const std::filesystem::path beside = dir / "tessaro-solid-worker";
 #ifdef TESSARO_SOLID_WORKER_BUILT
   // Programs run from the build tree find the worker where it was built.
-  if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(TESSARO_SOLID_WORKER_BUILT, ec))
+  if (!std::filesystem::exists(beside, ec) &&
+      std::filesystem::exists(TESSARO_SOLID_WORKER_BUILT, ec))
     return TESSARO_SOLID_WORKER_BUILT;
 #endif
   return beside.string();

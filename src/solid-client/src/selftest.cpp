@@ -15,10 +15,11 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath) {
+nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath,
+                             double timeoutMs) {
   nlohmann::json out = {{"ok", false}};
   const auto t0 = std::chrono::steady_clock::now();
-  SolidEngine engine(scheduler, workerPath);
+  SolidEngine engine(scheduler, workerPath, timeoutMs);
   try {
     out["version"] = engine.get(engine.version());
     out["loadMs"] = msSince(t0);
@@ -38,12 +39,13 @@ nlohmann::json solidSelfTest(Scheduler& scheduler, const std::string& workerPath
   return out;
 }
 
-bool writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath,
-                        const std::string& path) {
-  const nlohmann::json result = solidSelfTest(scheduler, workerPath);
+std::optional<bool> writeSolidSelfTest(Scheduler& scheduler, const std::string& workerPath,
+                                       const std::string& path, double timeoutMs) {
+  const nlohmann::json result = solidSelfTest(scheduler, workerPath, timeoutMs);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << result.dump() << "\n";
-  return bool(file.flush());
+  if (!file.flush()) return std::nullopt;
+  return result.value("ok", false);
 }
 
 }  // namespace tessaro

@@ -172,11 +172,24 @@ Json chamferAngle(const Json& args) {
 
 }  // namespace
 
-void addBlendOperations(OperationTable& table) {
-  table["fillet"] = fillet;
-  table["chamfer"] = chamfer;
-  table["filletVariable"] = filletVariable;
-  table["chamferAngle"] = chamferAngle;
+template <>
+Json operation<SolidMethod::Fillet>(const Json& args) {
+  return fillet(args);
+}
+
+template <>
+Json operation<SolidMethod::Chamfer>(const Json& args) {
+  return chamfer(args);
+}
+
+template <>
+Json operation<SolidMethod::FilletVariable>(const Json& args) {
+  return filletVariable(args);
+}
+
+template <>
+Json operation<SolidMethod::ChamferAngle>(const Json& args) {
+  return chamferAngle(args);
 }
 
 }  // namespace tessaro::solid

@@ -53,8 +53,9 @@ Json boolean(const Json& args) {
 
 }  // namespace
 
-void addBooleanOperations(OperationTable& table) {
-  table["boolean"] = boolean;
+template <>
+Json operation<SolidMethod::Boolean>(const Json& args) {
+  return boolean(args);
 }
 
 }  // namespace tessaro::solid

@@ -1,65 +1,53 @@
+#include <array>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include <Standard_Failure.hxx>
 
 #include "registry.h"
-#include "tessaro/solid-client/wire.h"
+#include "tessaro/solid-protocol/wire.h"
 
 namespace tessaro::solid {
 namespace {
 
-const OperationTable& operations() {
-  static const OperationTable table = [] {
-    OperationTable t;
-    addPrimitiveOperations(t);
-    addProfileOperations(t);
-    addBooleanOperations(t);
-    addBlendOperations(t);
-    addFaceOperations(t);
-    addQueryOperations(t);
-    addMeshOperations(t);
-    addSectionOperations(t);
-    addExchangeOperations(t);
-    return t;
-  }();
-  return table;
+using Operation = Json (*)(const Json& args);
+
+template <std::size_t... I>
+constexpr std::array<Operation, kSolidMethodCount> operationTable(std::index_sequence<I...>) {
+  return {&operation<SolidMethod(I)>...};
 }
+
+constexpr std::array<Operation, kSolidMethodCount> kOperations =
+    operationTable(std::make_index_sequence<kSolidMethodCount>());
 
 }  // namespace
 
-Json runOperation(const std::string& method, const Json& args) {
-  const auto it = operations().find(method);
-  if (it == operations().end()) throw std::invalid_argument("unknown operation " + method);
-  return it->second(args.is_array() ? args : Json::array());
+Json runOperation(SolidMethod method, const Json& args) {
+  return kOperations[std::size_t(method)](args.is_array() ? args : Json::array());
 }
 
 int serve(int in, int out) {
   for (;;) {
-    std::optional<Json> request;
+    std::optional<Json> message;
     try {
-      request = wire::readMessage(in);
+      message = wire::readMessage(in);
     } catch (const std::exception&) {
       return 2;
     }
-    if (!request) return 0;
-    Json reply = {{"id", request->value("id", 0)}};
+    if (!message) return 0;
+    const wire::Request request = wire::requestFrom(*message);
+    Json reply;
     try {
-      reply["value"] =
-          runOperation(request->value("method", ""), request->value("args", Json::array()));
-      reply["ok"] = true;
+      if (!request.method) throw std::invalid_argument("unknown operation " + request.name);
+      reply = wire::valueReply(request.id, runOperation(*request.method, request.args));
     } catch (const Refusal& e) {
-      reply["ok"] = false;
-      reply["error"] = e.what();
-      reply["engine"] = true;
+      reply = wire::errorReply(request.id, e.what(), true);
     } catch (const Standard_Failure& e) {
-      reply["ok"] = false;
-      reply["error"] = std::string(e.DynamicType()->Name()) + ": " + e.GetMessageString();
-      reply["engine"] = false;
+      reply = wire::errorReply(
+          request.id, std::string(e.DynamicType()->Name()) + ": " + e.GetMessageString(), false);
     } catch (const std::exception& e) {
-      reply["ok"] = false;
-      reply["error"] = e.what();
-      reply["engine"] = false;
+      reply = wire::errorReply(request.id, e.what(), false);
     }
     try {
       wire::writeMessage(out, reply);

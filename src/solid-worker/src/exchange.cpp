@@ -78,7 +78,7 @@ Json importStep(const Json& args) {
   const bool solid = !parts.empty();
   if (!solid)
     for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) parts.push_back(e.Current());
-  Json out = Json::array();
+  std::vector<ImportedBody> out;
   for (const TopoDS_Shape& p : parts) {
     const Bnd_Box box = boundsOf(p);
     double x0, y0, z0, x1, y1, z1;
@@ -87,16 +87,21 @@ Json importStep(const Json& args) {
     t.SetTranslation(gp_Vec(-x0, -y0, -z0));
     const TopoDS_Shape moved =
         BRepBuilderAPI_Transform(solid ? oriented(p) : p, t, Standard_True).Shape();
-    out.push_back({{"brep", writeShape(moved)}, {"origin", {x0, y0, z0}}, {"solid", solid}});
+    out.push_back({writeShape(moved), {x0, y0, z0}, solid});
   }
-  return out;
+  return toJson(out);
 }
 
 }  // namespace
 
-void addExchangeOperations(OperationTable& table) {
-  table["exportStep"] = exportStep;
-  table["importStep"] = importStep;
+template <>
+Json operation<SolidMethod::ExportStep>(const Json& args) {
+  return exportStep(args);
+}
+
+template <>
+Json operation<SolidMethod::ImportStep>(const Json& args) {
+  return importStep(args);
 }
 
 }  // namespace tessaro::solid

@@ -367,14 +367,39 @@ Json imprint(const Json& args) {
 
 }  // namespace
 
-void addFaceOperations(OperationTable& table) {
-  table["pressPull"] = pressPull;
-  table["shell"] = shell;
-  table["taper"] = taper;
-  table["deleteFaces"] = deleteFaces;
-  table["offsetFaces"] = offsetFaces;
-  table["moveFaces"] = moveFaces;
-  table["imprint"] = imprint;
+template <>
+Json operation<SolidMethod::PressPull>(const Json& args) {
+  return pressPull(args);
+}
+
+template <>
+Json operation<SolidMethod::Shell>(const Json& args) {
+  return shell(args);
+}
+
+template <>
+Json operation<SolidMethod::Taper>(const Json& args) {
+  return taper(args);
+}
+
+template <>
+Json operation<SolidMethod::DeleteFaces>(const Json& args) {
+  return deleteFaces(args);
+}
+
+template <>
+Json operation<SolidMethod::OffsetFaces>(const Json& args) {
+  return offsetFaces(args);
+}
+
+template <>
+Json operation<SolidMethod::MoveFaces>(const Json& args) {
+  return moveFaces(args);
+}
+
+template <>
+Json operation<SolidMethod::Imprint>(const Json& args) {
+  return imprint(args);
 }
 
 }  // namespace tessaro::solid

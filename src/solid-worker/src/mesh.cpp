@@ -14,7 +14,6 @@
 
 #include "registry.h"
 #include "shape.h"
-#include "tessaro/solid-client/wire.h"
 
 namespace tessaro::solid {
 
@@ -128,22 +127,22 @@ Json view(const Json& args) {
     edgeStarts.push_back(std::int32_t(edgePoints.size() / 3));
     edgePoints.insert(edgePoints.end(), pts.begin(), pts.end());
   }
+  SolidView v;
+  v.edgePoints = std::move(edgePoints);
+  v.edgeStarts = std::move(edgeStarts);
+  v.positions.assign(m.positions.begin(), m.positions.end());
+  v.normals = m.normals;
+  v.indices = m.indices;
+  v.faceStarts = m.faceStarts;
   const Bnd_Box box = boundsOf(shape);
-  Json jbox = {{"min", {0, 0, 0}}, {"max", {0, 0, 0}}};
   if (!box.IsVoid()) {
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
-    jbox = {{"min", {x0, y0, z0}}, {"max", {x1, y1, z1}}};
+    v.boxMin = {x0, y0, z0};
+    v.boxMax = {x1, y1, z1};
   }
-  return {
-      {"edgePoints", wire::packArray(edgePoints)},
-      {"edgeStarts", wire::packArray(edgeStarts)},
-      {"positions", wire::packArray(std::vector<float>(m.positions.begin(), m.positions.end()))},
-      {"normals", wire::packArray(m.normals)},
-      {"indices", wire::packArray(m.indices)},
-      {"faceStarts", wire::packArray(m.faceStarts)},
-      {"box", jbox},
-      {"volume", hasSolid(shape) ? volumeOf(shape) : 0.0}};
+  v.volume = hasSolid(shape) ? volumeOf(shape) : 0.0;
+  return toJson(v);
 }
 
 Json faceted(const Json& args) {
@@ -152,14 +151,19 @@ Json faceted(const Json& args) {
   const double size = sizeOf(shape, 1e-6);
   meshShape(shape, d * size, std::clamp(90 * d, 0.1, 0.5));
   const Mesh m = meshOf(shape);
-  return {{"positions", wire::packArray(m.positions)}, {"indices", wire::packArray(m.indices)}};
+  return toJson(FacetedMesh{m.positions, m.indices});
 }
 
 }  // namespace
 
-void addMeshOperations(OperationTable& table) {
-  table["view"] = view;
-  table["faceted"] = faceted;
+template <>
+Json operation<SolidMethod::View>(const Json& args) {
+  return view(args);
+}
+
+template <>
+Json operation<SolidMethod::Faceted>(const Json& args) {
+  return faceted(args);
 }
 
 }  // namespace tessaro::solid

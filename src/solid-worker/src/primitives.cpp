@@ -133,9 +133,14 @@ Json version(const Json&) {
 
 }  // namespace
 
-void addPrimitiveOperations(OperationTable& table) {
-  table["primitive"] = primitive;
-  table["version"] = version;
+template <>
+Json operation<SolidMethod::Primitive>(const Json& args) {
+  return primitive(args);
+}
+
+template <>
+Json operation<SolidMethod::Version>(const Json& args) {
+  return version(args);
 }
 
 }  // namespace tessaro::solid

@@ -421,14 +421,39 @@ Json loft(const Json& args) {
 
 }  // namespace
 
-void addProfileOperations(OperationTable& table) {
-  table["region"] = region;
-  table["planar"] = planar;
-  table["extrude"] = extrude;
-  table["until"] = until;
-  table["revolve"] = revolve;
-  table["sweep"] = sweep;
-  table["loft"] = loft;
+template <>
+Json operation<SolidMethod::Region>(const Json& args) {
+  return region(args);
+}
+
+template <>
+Json operation<SolidMethod::Planar>(const Json& args) {
+  return planar(args);
+}
+
+template <>
+Json operation<SolidMethod::Extrude>(const Json& args) {
+  return extrude(args);
+}
+
+template <>
+Json operation<SolidMethod::Until>(const Json& args) {
+  return until(args);
+}
+
+template <>
+Json operation<SolidMethod::Revolve>(const Json& args) {
+  return revolve(args);
+}
+
+template <>
+Json operation<SolidMethod::Sweep>(const Json& args) {
+  return sweep(args);
+}
+
+template <>
+Json operation<SolidMethod::Loft>(const Json& args) {
+  return loft(args);
 }
 
 }  // namespace tessaro::solid

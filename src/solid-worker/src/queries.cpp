@@ -43,11 +43,8 @@ TopoDS_Face faceAtIndex(const TopTools_IndexedMapOfShape& faces, const Json& ind
 
 Json check(const Json& args) {
   const TopoDS_Shape s = readShape(args.at(0));
-  return {{"valid", isValid(s)},
-          {"solids", countOf(s, TopAbs_SOLID)},
-          {"faces", countOf(s, TopAbs_FACE)},
-          {"edges", countOf(s, TopAbs_EDGE)},
-          {"volume", hasSolid(s) ? volumeOf(s) : 0.0}};
+  return toJson(ShapeCheck{isValid(s), countOf(s, TopAbs_SOLID), countOf(s, TopAbs_FACE),
+                           countOf(s, TopAbs_EDGE), hasSolid(s) ? volumeOf(s) : 0.0});
 }
 
 Json clean(const Json& args) {
@@ -425,8 +422,7 @@ Json areaAt(const Json& args) {
   TopoDS_Face base;
   bool rectangle = false;
   if (args.size() > 3 && args[3].is_object()) {
-    const TopoDS_Shape solid =
-        transformed(readShape(args[3].at("brep")), args[3].value("m", Json()));
+    const TopoDS_Shape solid = placedShape(args[3]);
     const TopTools_IndexedMapOfShape faces = subShapes(solid, TopAbs_FACE);
     const long i = args[3].value("index", -1L);
     if (i < 0 || i >= faces.Extent()) return nullptr;
@@ -498,13 +494,11 @@ Json massProps(const Json& args) {
     GProp_GProps p;
     BRepGProp::VolumeProperties(s, p);
     const gp_Mat m = p.MatrixOfInertia();
-    Json inertia = Json::array();
+    const gp_Pnt g = p.CentreOfMass();
+    MassProps out{"solid", p.Mass(), {g.X(), g.Y(), g.Z()}, {}, std::nullopt};
     for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 3; ++c) inertia.push_back(m(r, c));
-    return {{"kind", "solid"},
-            {"amount", p.Mass()},
-            {"centroid", toJson(p.CentreOfMass())},
-            {"inertia", inertia}};
+      for (int c = 1; c <= 3; ++c) out.inertia[std::size_t((r - 1) * 3 + c - 1)] = m(r, c);
+    return toJson(out);
   }
   const double size = sizeOf(s);
   meshShape(s, 2e-4 * size, 0.05);
@@ -534,33 +528,75 @@ Json massProps(const Json& args) {
     for (int j = 0; j < 3; ++j)
       centred[i][j] = second[i][j] - area * c.Coord(i + 1) * c.Coord(j + 1);
   const double trace = centred[0][0] + centred[1][1] + centred[2][2];
-  Json inertia = Json::array();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) inertia.push_back(i == j ? trace - centred[i][i] : -centred[i][j]);
   GProp_GProps lp;
   BRepGProp::LinearProperties(s, lp);
-  return {{"kind", "region"},
-          {"amount", area},
-          {"centroid", toJson(gp_Pnt(c))},
-          {"inertia", inertia},
-          {"perimeter", lp.Mass()}};
+  MassProps out{"region", area, {c.X(), c.Y(), c.Z()}, {}, lp.Mass()};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      out.inertia[std::size_t(i * 3 + j)] = i == j ? trace - centred[i][i] : -centred[i][j];
+  return toJson(out);
 }
 
 }  // namespace
 
-void addQueryOperations(OperationTable& table) {
-  table["check"] = check;
-  table["clean"] = clean;
-  table["separate"] = separate;
-  table["edges"] = edges;
-  table["edgeChain"] = edgeChain;
-  table["edgeLoops"] = edgeLoops;
-  table["faceAt"] = faceAt;
-  table["contact"] = contact;
-  table["faceDistance"] = faceDistance;
-  table["offsetFace"] = offsetFace;
-  table["areaAt"] = areaAt;
-  table["massProps"] = massProps;
+template <>
+Json operation<SolidMethod::Check>(const Json& args) {
+  return check(args);
+}
+
+template <>
+Json operation<SolidMethod::Clean>(const Json& args) {
+  return clean(args);
+}
+
+template <>
+Json operation<SolidMethod::Separate>(const Json& args) {
+  return separate(args);
+}
+
+template <>
+Json operation<SolidMethod::Edges>(const Json& args) {
+  return edges(args);
+}
+
+template <>
+Json operation<SolidMethod::EdgeChain>(const Json& args) {
+  return edgeChain(args);
+}
+
+template <>
+Json operation<SolidMethod::EdgeLoops>(const Json& args) {
+  return edgeLoops(args);
+}
+
+template <>
+Json operation<SolidMethod::FaceAt>(const Json& args) {
+  return faceAt(args);
+}
+
+template <>
+Json operation<SolidMethod::Contact>(const Json& args) {
+  return contact(args);
+}
+
+template <>
+Json operation<SolidMethod::FaceDistance>(const Json& args) {
+  return faceDistance(args);
+}
+
+template <>
+Json operation<SolidMethod::OffsetFace>(const Json& args) {
+  return offsetFace(args);
+}
+
+template <>
+Json operation<SolidMethod::AreaAt>(const Json& args) {
+  return areaAt(args);
+}
+
+template <>
+Json operation<SolidMethod::MassProps>(const Json& args) {
+  return massProps(args);
 }
 
 }  // namespace tessaro::solid

@@ -289,10 +289,19 @@ Json project(const Json& args) {
 
 }  // namespace
 
-void addSectionOperations(OperationTable& table) {
-  table["slice"] = slice;
-  table["section"] = section;
-  table["project"] = project;
+template <>
+Json operation<SolidMethod::Slice>(const Json& args) {
+  return slice(args);
+}
+
+template <>
+Json operation<SolidMethod::Section>(const Json& args) {
+  return section(args);
+}
+
+template <>
+Json operation<SolidMethod::Project>(const Json& args) {
+  return project(args);
 }
 
 }  // namespace tessaro::solid

@@ -1,8 +1,11 @@
 #include "shape.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -57,11 +60,16 @@ std::string writeShape(const TopoDS_Shape& shape) {
 
 TopoDS_Shape transformed(const TopoDS_Shape& shape, const Json& m) {
   if (!m.is_array() || m.size() != 16) return shape;
-  double v[16];
-  for (int i = 0; i < 16; ++i) v[i] = m[std::size_t(i)].get<double>();
+  Matrix4 matrix;
+  for (int i = 0; i < 16; ++i) matrix[i] = m[std::size_t(i)].get<double>();
+  return transformed(shape, matrix);
+}
+
+TopoDS_Shape transformed(const TopoDS_Shape& shape, const Matrix4& matrix) {
+  const std::array<double, 16>& v = matrix.m;
   bool identity = true;
   for (int i = 0; i < 16; ++i)
-    if (std::abs(v[i] - ((i % 5 == 0) ? 1.0 : 0.0)) > 1e-15) identity = false;
+    if (std::abs(v[std::size_t(i)] - ((i % 5 == 0) ? 1.0 : 0.0)) > 1e-15) identity = false;
   if (identity) return shape;
   // Column by column: element (row r, column c) is v[c * 4 + r].
   try {
@@ -71,14 +79,15 @@ TopoDS_Shape transformed(const TopoDS_Shape& shape, const Json& m) {
   } catch (const Standard_Failure&) {
     gp_GTrsf g;
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) g.SetValue(r + 1, c + 1, v[c * 4 + r]);
+      for (int c = 0; c < 3; ++c) g.SetValue(r + 1, c + 1, v[std::size_t(c * 4 + r)]);
     g.SetTranslationPart(gp_XYZ(v[12], v[13], v[14]));
     return BRepBuilderAPI_GTransform(shape, g, Standard_True).Shape();
   }
 }
 
 TopoDS_Shape placedShape(const Json& placed) {
-  return transformed(readShape(placed.at("brep")), placed.value("m", Json()));
+  const PlacedShape p = placedFromJson(placed);
+  return transformed(readShape(p.brep.get()), p.m);
 }
 
 std::vector<TopoDS_Shape> placedShapes(const Json& list) {
@@ -239,64 +248,79 @@ gp_Dir faceNormal(const TopoDS_Face& face) {
   return gp_Dir(sum);
 }
 
-TopoDS_Edge edgeFromSpec(const Json& s) {
-  const std::string type = s.at("type").get<std::string>();
-  if (type == "line") return BRepBuilderAPI_MakeEdge(pnt(s.at("a")), pnt(s.at("b"))).Edge();
-  if (type == "arc") {
-    GC_MakeArcOfCircle arc(pnt(s.at("a")), pnt(s.at("mid")), pnt(s.at("b")));
+namespace {
+
+gp_Pnt pointOf(const Point3& p) {
+  return gp_Pnt(p.x, p.y, p.z);
+}
+
+gp_Dir dirOf(const Point3& p) {
+  return gp_Dir(p.x, p.y, p.z);
+}
+
+// The edge of one curve sent by the program (a polyline makes several: edgesFromSpecs).
+struct EdgeOfCurve {
+  TopoDS_Edge operator()(const CurveLine& c) const {
+    return BRepBuilderAPI_MakeEdge(pointOf(c.a), pointOf(c.b)).Edge();
+  }
+  TopoDS_Edge operator()(const CurveArc3& c) const {
+    GC_MakeArcOfCircle arc(pointOf(c.a), pointOf(c.mid), pointOf(c.b));
     return BRepBuilderAPI_MakeEdge(arc.Value()).Edge();
   }
-  if (type == "circle") {
-    const gp_Circ c(gp_Ax2(pnt(s.at("c")), gp_Dir(vec(s.at("normal")))), s.at("r").get<double>());
-    return BRepBuilderAPI_MakeEdge(c).Edge();
+  TopoDS_Edge operator()(const CurveArc& c) const {
+    return (*this)(CurveArc3{c.a, arcMiddle(c), c.b});
   }
-  if (type == "ellipse") {
-    const gp_Vec major = vec(s.at("major"));
-    const double ratio = s.at("ratio").get<double>();
-    const double start = s.value("start", 0.0), end = s.value("end", 2 * M_PI);
-    const bool full = end - start >= 2 * M_PI - 1e-12;
-    const gp_Ax2 ax(pnt(s.at("c")), gp_Dir(vec(s.at("normal"))), gp_Dir(major));
+  TopoDS_Edge operator()(const CurveCircle& c) const {
+    return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(pointOf(c.c), dirOf(c.normal)), c.r)).Edge();
+  }
+  TopoDS_Edge operator()(const CurveEllipse& c) const {
+    const gp_Vec major(c.major.x, c.major.y, c.major.z);
+    const bool full = c.end - c.start >= 2 * M_PI - 1e-12;
+    const gp_Ax2 ax(pointOf(c.c), dirOf(c.normal), gp_Dir(major));
     const double R = major.Magnitude();
-    if (full && std::abs(ratio - 1) < 1e-12) return BRepBuilderAPI_MakeEdge(gp_Circ(ax, R)).Edge();
+    if (full && std::abs(c.ratio - 1) < 1e-12)
+      return BRepBuilderAPI_MakeEdge(gp_Circ(ax, R)).Edge();
     Handle(Geom_Curve) curve;
-    if (std::abs(ratio - 1) < 1e-12)
+    if (std::abs(c.ratio - 1) < 1e-12)
       curve = new Geom_Circle(ax, R);
     else
-      curve = new Geom_Ellipse(ax, R, R * ratio);
+      curve = new Geom_Ellipse(ax, R, R * c.ratio);
     if (full) return BRepBuilderAPI_MakeEdge(curve).Edge();
-    return BRepBuilderAPI_MakeEdge(new Geom_TrimmedCurve(curve, start, end)).Edge();
+    return BRepBuilderAPI_MakeEdge(new Geom_TrimmedCurve(curve, c.start, c.end)).Edge();
   }
-  if (type == "spline") {
-    const Json& pts = s.at("points");
-    Handle(TColgp_HArray1OfPnt) arr = new TColgp_HArray1OfPnt(1, int(pts.size()));
-    for (std::size_t i = 0; i < pts.size(); ++i) arr->SetValue(int(i) + 1, pnt(pts[i]));
-    GeomAPI_Interpolate interp(arr, s.value("closed", false), 1e-9);
+  TopoDS_Edge operator()(const CurveSpline& c) const {
+    Handle(TColgp_HArray1OfPnt) arr = new TColgp_HArray1OfPnt(1, int(c.points.size()));
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+      arr->SetValue(int(i) + 1, pointOf(c.points[i]));
+    GeomAPI_Interpolate interp(arr, c.closed, 1e-9);
     interp.Perform();
     return BRepBuilderAPI_MakeEdge(interp.Curve()).Edge();
   }
-  if (type == "polyline") {
-    // A polyline arrives as several line edges; build the first segment only when called
-    // on a single spec (edgesFromSpecs splits polylines).
+  TopoDS_Edge operator()(const CurvePolyline&) const {
     throw std::invalid_argument("polyline handled by edgesFromSpecs");
   }
-  throw std::invalid_argument("unknown curve type " + type);
+};
+
+}  // namespace
+
+TopoDS_Edge edgeFromSpec(const Json& s) {
+  return std::visit(EdgeOfCurve{}, curveFromJson(s));
 }
 
 std::vector<TopoDS_Edge> edgesFromSpecs(const Json& specs) {
   std::vector<TopoDS_Edge> out;
   if (!specs.is_array()) return out;
-  for (const Json& s : specs) {
-    if (s.value("type", "") == "polyline") {
-      const Json& pts = s.at("points");
+  for (const CurveSpec& c : curvesFromJson(specs)) {
+    if (const auto* poly = std::get_if<CurvePolyline>(&c)) {
       std::vector<gp_Pnt> p;
-      for (const Json& q : pts) p.push_back(pnt(q));
-      if (s.value("closed", false) && p.size() > 2) p.push_back(p.front());
+      for (const Point3& q : poly->points) p.push_back(pointOf(q));
+      if (poly->closed && p.size() > 2) p.push_back(p.front());
       for (std::size_t i = 1; i < p.size(); ++i)
         if (p[i].Distance(p[i - 1]) > 1e-12)
           out.push_back(BRepBuilderAPI_MakeEdge(p[i - 1], p[i]).Edge());
       continue;
     }
-    out.push_back(edgeFromSpec(s));
+    out.push_back(std::visit(EdgeOfCurve{}, c));
   }
   return out;
 }
@@ -342,32 +366,38 @@ std::vector<double> edgePolyline(const TopoDS_Edge& edge, double deflection) {
   return out;
 }
 
-Json specFromEdge(const TopoDS_Edge& edge, double size) {
-  if (BRep_Tool::Degenerated(edge)) return nullptr;
+namespace {
+
+Point3 point3(const gp_Pnt& p) {
+  return {p.X(), p.Y(), p.Z()};
+}
+
+Point3 point3(const gp_XYZ& p) {
+  return {p.X(), p.Y(), p.Z()};
+}
+
+std::optional<CurveSpec> curveOfEdge(const TopoDS_Edge& edge, double size) {
+  if (BRep_Tool::Degenerated(edge)) return std::nullopt;
   BRepAdaptor_Curve c(edge);
   const double f = c.FirstParameter(), l = c.LastParameter();
   const bool rev = edge.Orientation() == TopAbs_REVERSED;
   gp_Pnt a = c.Value(rev ? l : f), b = c.Value(rev ? f : l), mid = c.Value((f + l) / 2);
   const double tol = 1e-9 * size;
-  if (a.Distance(b) <= tol && a.Distance(mid) <= tol) return nullptr;
+  if (a.Distance(b) <= tol && a.Distance(mid) <= tol) return std::nullopt;
   const bool closed = a.Distance(b) <= tol;
   switch (c.GetType()) {
     case GeomAbs_Line:
-      return {{"type", "line"}, {"a", toJson(a)}, {"b", toJson(b)}};
+      return CurveLine{point3(a), point3(b)};
     case GeomAbs_Circle: {
       const gp_Circ circ = c.Circle();
       gp_Dir n = circ.Axis().Direction();
       if (closed) {
         if (n.Z() < 0) n.Reverse();
-        return {{"type", "circle"},
-                {"c", toJson(circ.Location())},
-                {"normal", toJson(n)},
-                {"r", circ.Radius()}};
+        return CurveCircle{point3(circ.Location()), point3(n.XYZ()), circ.Radius()};
       }
       if (rev) n.Reverse();
-      return {{"type", "arc"},       {"c", toJson(circ.Location())},
-              {"normal", toJson(n)}, {"r", circ.Radius()},
-              {"a", toJson(a)},      {"b", toJson(b)}};
+      return CurveArc{point3(circ.Location()), point3(n.XYZ()), circ.Radius(), point3(a),
+                      point3(b)};
     }
     case GeomAbs_Ellipse: {
       const gp_Elips e = c.Ellipse();
@@ -379,22 +409,28 @@ Json specFromEdge(const TopoDS_Edge& edge, double size) {
         s1 = -f;
       }
       const gp_Vec major = gp_Vec(e.XAxis().Direction()) * e.MajorRadius();
-      return {{"type", "ellipse"},
-              {"c", toJson(e.Location())},
-              {"normal", toJson(n)},
-              {"major", toJson(major)},
-              {"ratio", e.MinorRadius() / e.MajorRadius()},
-              {"start", s0},
-              {"end", s1}};
+      return CurveEllipse{point3(e.Location()),
+                          point3(n.XYZ()),
+                          point3(major.XYZ()),
+                          e.MinorRadius() / e.MajorRadius(),
+                          s0,
+                          s1};
     }
     default: {
       const std::vector<double> flat = edgePolyline(edge, 0.001 * size);
-      Json pts = Json::array();
+      CurvePolyline poly{{}, closed};
       for (std::size_t i = 0; i + 2 < flat.size(); i += 3)
-        pts.push_back({flat[i], flat[i + 1], flat[i + 2]});
-      return {{"type", "polyline"}, {"points", pts}, {"closed", closed}};
+        poly.points.push_back({flat[i], flat[i + 1], flat[i + 2]});
+      return poly;
     }
   }
+}
+
+}  // namespace
+
+Json specFromEdge(const TopoDS_Edge& edge, double size) {
+  const std::optional<CurveSpec> curve = curveOfEdge(edge, size);
+  return curve ? tessaro::toJson(*curve) : Json();
 }
 
 }  // namespace tessaro::solid

@@ -17,6 +17,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include "tessaro/solid-protocol/records.h"
 #include "tessaro/solid-worker/operations.h"
 
 namespace tessaro::solid {
@@ -28,6 +29,7 @@ std::string writeShape(const TopoDS_Shape& shape);
 // A PlacedShape {brep, m}: the shape moved by its matrix.
 TopoDS_Shape placedShape(const Json& placed);
 TopoDS_Shape transformed(const TopoDS_Shape& shape, const Json& matrix);
+TopoDS_Shape transformed(const TopoDS_Shape& shape, const Matrix4& matrix);
 // The shape text of a list of PlacedShapes, as shapes.
 std::vector<TopoDS_Shape> placedShapes(const Json& list);
 

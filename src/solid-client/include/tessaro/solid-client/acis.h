@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tessaro/base/task.h"
-#include "tessaro/solid-client/records.h"
+#include "tessaro/solid-protocol/records.h"
 
 namespace tessaro {
 

@@ -3,11 +3,13 @@
 // The engine runs in the child process tessaro-solid-worker and answers one request at a
 // time in arrival order. Each operation returns a Completion that a command co_awaits; the
 // interface thread never waits. Replies are read by a poll timer on the Scheduler while requests
-// are pending (and by wait() in batch runs and tests). A crash or hang of the kernel kills only the
-// worker: its pending requests fail with EngineError, and the next call of solidEngine() starts a
-// fresh worker.
+// are pending (and by get() and waitUntil() in batch runs and tests). A crash or hang of the
+// kernel kills only the worker: its pending requests fail with EngineError, and the next call of
+// solidEngine() starts a fresh worker. The request time-out holds in both ways of waiting, and a
+// worker is killed and reaped without ever waiting on it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +19,9 @@
 
 #include "tessaro/base/scheduler.h"
 #include "tessaro/base/task.h"
-#include "tessaro/solid-client/records.h"
+#include "tessaro/solid-client/engine_error.h"
+#include "tessaro/solid-protocol/methods.h"
+#include "tessaro/solid-protocol/records.h"
 
 namespace tessaro {
 
@@ -36,12 +40,12 @@ class SolidEngine {
   SolidEngine(const SolidEngine&) = delete;
   SolidEngine& operator=(const SolidEngine&) = delete;
 
-  // Any operation by name with its JSON argument list.
-  Completion<Json> call(const std::string& method, Json args);
+  // Any operation with its JSON argument list.
+  Completion<Json> call(SolidMethod method, Json args);
   // The same, with the reply turned into T by `convert` (an exception it throws fails the
   // request).
   template <typename T, typename Convert>
-  Completion<T> request(const std::string& method, Json args, Convert convert) {
+  Completion<T> request(SolidMethod method, Json args, Convert convert) {
     Completion<T> reply;
     send(method, std::move(args),
          {[reply, convert](Json&& value) mutable {
@@ -139,7 +143,8 @@ class SolidEngine {
   void pump();
   // Blocks (at most `maxMs` of real time) until `reply` is settled, reading replies as
   // they come, and returns its value or throws its error. For batch runs and tests; the
-  // interface never calls it. Throws EngineError when the time runs out first.
+  // interface never calls it. The request time-out fires here too; throws EngineError when
+  // `maxMs` runs out first.
   template <typename T>
   T get(Completion<T> reply, double maxMs = 600000) {
     std::optional<T> value;
@@ -154,6 +159,7 @@ class SolidEngine {
   }
   // Blocks like get() but only until `done` holds; false when the time ran out.
   bool waitUntil(const std::function<bool()>& done, double maxMs);
+  double timeoutMs() const { return timeoutMs_; }
   // The worker's process id (-1 when there is none).
   int workerPid() const { return pid_; }
 
@@ -162,6 +168,7 @@ class SolidEngine {
     std::function<void(Json&&)> resolve;
     std::function<void(std::exception_ptr)> reject;
     Scheduler::TimerId timeout = 0;
+    std::chrono::steady_clock::time_point deadline{};  // the time-out in blocking waits
   };
 
   template <typename T>
@@ -174,12 +181,13 @@ class SolidEngine {
     }
     done = true;
   }
-  void send(const std::string& method, Json args, Request request);
+  void send(SolidMethod method, Json args, Request request);
   void start(const std::string& path);
   void flush();
   void schedulePoll();
   void handle(const Json& reply);
   void kill(const std::string& reason, bool cancelled = false);
+  void timeOut();
   void settleIdle();
   std::string exitText();
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tessaro/solid-protocol/methods.h"
+
 namespace tessaro::solid {
 
 using Json = nlohmann::json;
@@ -20,8 +22,8 @@ class Refusal : public std::runtime_error {
 };
 
 // Runs one operation. Throws Refusal for the user's refusals and any other exception for
-// failures of the kernel or of the request itself (unknown method, malformed arguments).
-Json runOperation(const std::string& method, const Json& args);
+// failures of the kernel or of the request itself (malformed arguments).
+Json runOperation(SolidMethod method, const Json& args);
 
 // Serves requests {id, method, args} read from `in` and writes replies to `out` until the
 // input ends. Returns the process exit code.

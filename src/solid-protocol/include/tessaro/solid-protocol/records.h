@@ -1,4 +1,5 @@
-// The solid engine's records.
+// The records that travel between the program and the solid engine, and their one JSON form
+// each (both sides read and write them through these functions).
 #pragma once
 
 #include <array>
@@ -12,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tessaro/base/errors.h"
 #include "tessaro/core/cow.h"
 #include "tessaro/core/types.h"
 
@@ -55,19 +55,6 @@ struct CurvePolyline {  // returned for any other curve
 using CurveSpec = std::variant<CurveLine, CurveArc3, CurveCircle, CurveArc, CurveEllipse,
                                CurveSpline, CurvePolyline>;
 
-// A refusal of the engine (its message is the final Spanish sentence) or a failure of it.
-class EngineError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The pending operation was cancelled (Esc): message "*Cancelar*". Commands treat it as a
-// cancelled command.
-class EngineCancelled : public std::runtime_error, public Cancellation {
- public:
-  EngineCancelled();
-};
-
 // The display mesh of a shape.
 struct SolidView {
   std::vector<double> edgePoints;        // x, y, z of every edge polyline
@@ -104,15 +91,29 @@ struct ImportedBody {
   bool solid = false;
 };
 
-// JSON forms used on the wire.
-FacetedMesh facetedFromJson(const nlohmann::json& j);
+// JSON forms used on the wire. Points are [x, y, z] lists (objects {x, y, z} are read too);
+// numeric arrays of meshes are CBOR byte strings (wire::packArray).
 nlohmann::json toJson(const Point3& v);
+Point3 vecFromJson(const nlohmann::json& j);
 nlohmann::json toJson(const PlacedShape& p);
 nlohmann::json toJson(const std::vector<PlacedShape>& list);
+PlacedShape placedFromJson(const nlohmann::json& j);
+// A returned arc travels as itself ({c, normal, r, a, b}); the worker builds it through
+// arcMiddle, like an arc through three points.
 nlohmann::json toJson(const CurveSpec& c);
 nlohmann::json toJson(const std::vector<CurveSpec>& list);
-Point3 vecFromJson(const nlohmann::json& j);
 CurveSpec curveFromJson(const nlohmann::json& j);
 std::vector<CurveSpec> curvesFromJson(const nlohmann::json& j);
+Point3 arcMiddle(const CurveArc& arc);
+nlohmann::json toJson(const SolidView& v);
+SolidView solidViewFromJson(const nlohmann::json& j);
+nlohmann::json toJson(const FacetedMesh& m);
+FacetedMesh facetedFromJson(const nlohmann::json& j);
+nlohmann::json toJson(const MassProps& m);
+MassProps massPropsFromJson(const nlohmann::json& j);
+nlohmann::json toJson(const ShapeCheck& c);
+ShapeCheck checkFromJson(const nlohmann::json& j);
+nlohmann::json toJson(const std::vector<ImportedBody>& bodies);
+std::vector<ImportedBody> importedFromJson(const nlohmann::json& j);
 
 }  // namespace tessaro

@@ -1,4 +1,4 @@
-#include "tessaro/solid-client/wire.h"
+#include "tessaro/solid-protocol/wire.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -99,6 +99,37 @@ std::optional<Json> Decoder::next() {
     start_ = 0;
   }
   return message;
+}
+
+Json requestMessage(long id, SolidMethod method, Json args) {
+  return {{"id", id}, {"method", methodName(method)}, {"args", std::move(args)}};
+}
+
+Request requestFrom(const Json& message) {
+  Request r;
+  r.id = message.value("id", 0L);
+  r.name = message.value("method", std::string());
+  r.method = methodNamed(r.name);
+  if (const auto a = message.find("args"); a != message.end() && a->is_array()) r.args = *a;
+  return r;
+}
+
+Json valueReply(long id, Json value) {
+  return {{"id", id}, {"ok", true}, {"value", std::move(value)}};
+}
+
+Json errorReply(long id, const std::string& error, bool engine) {
+  return {{"id", id}, {"ok", false}, {"error", error}, {"engine", engine}};
+}
+
+Reply replyFrom(const Json& message) {
+  Reply r;
+  r.id = message.value("id", 0L);
+  r.ok = message.value("ok", false);
+  if (const auto v = message.find("value"); v != message.end()) r.value = *v;
+  r.error = message.value("error", std::string());
+  r.engine = message.value("engine", false);
+  return r;
 }
 
 }  // namespace tessaro::wire

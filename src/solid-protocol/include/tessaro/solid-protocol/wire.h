@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tessaro/solid-protocol/methods.h"
+
 namespace tessaro::wire {
 
 using Json = nlohmann::json;
@@ -39,6 +41,29 @@ class Decoder {
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;
 };
+
+// The envelopes: a request {id, method, args} and its reply, {id, ok: true, value} or
+// {id, ok: false, error, engine} (engine: the failure is the engine's refusal of the input,
+// not a failure of the engine).
+struct Request {
+  long id = 0;
+  std::string name;                   // the method as sent
+  std::optional<SolidMethod> method;  // nothing when no method has that name
+  Json args = Json::array();
+};
+Json requestMessage(long id, SolidMethod method, Json args);
+Request requestFrom(const Json& message);
+
+struct Reply {
+  long id = 0;
+  bool ok = false;
+  Json value;
+  std::string error;
+  bool engine = false;
+};
+Json valueReply(long id, Json value);
+Json errorReply(long id, const std::string& error, bool engine);
+Reply replyFrom(const Json& message);
 
 // Numeric arrays as CBOR byte strings.
 template <typename T>
