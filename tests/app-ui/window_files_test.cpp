@@ -162,6 +162,30 @@ TEST_F(WindowFilesTest, SaveAsWritesADxfThatReadsBackAndSavingAgainKeepsABackup)
   EXPECT_EQ(again.entityCount(), count + 1);
 }
 
+// The window's open converts other programs' solids as the batch mode does, and its save gives
+// them the ACIS other programs read.
+TEST_F(WindowFilesTest, OtherProgramsSolidsAreConvertedOnOpenAndSavedWithAcis) {
+  ASSERT_TRUE(window->openPath(std::string(TESSARO_FIXTURES_DIR) + "/dxf/gdal/3d.dxf"));
+  const auto& h = window->engine().history();
+  const auto converting =
+      std::find(h.begin(), h.end(), "Convirtiendo 2 sólidos 3D de otro programa…");
+  ASSERT_NE(converting, h.end());
+  ASSERT_NE(converting + 1, h.end());
+  EXPECT_EQ(*(converting + 1),
+            "2 sólidos 3D de otro programa convertidos en sólidos de Tessaro: se pueden ver y "
+            "editar.");
+  EXPECT_TRUE((converting + 2)->starts_with("Abierto 3d.dxf (AC1027): ")) << *(converting + 2);
+  int solids = 0;
+  window->drawing().forEachEntity([&](const EntityPtr& e) { solids += e->is<Solid3D>(); });
+  EXPECT_EQ(solids, 1);  // the other one is in a block
+
+  dialogs->saveAnswer = (folder / "solidos").string();
+  type("GUARDARCOMO");
+  EXPECT_TRUE(historyHas("Guardado solidos.dxf (DXF R2000)."));
+  for (const std::string& line : h) EXPECT_EQ(line.find("ACIS"), std::string::npos) << line;
+  EXPECT_TRUE(readDxfBytes(readFile(folder / "solidos.dxf")).acis.empty());  // ours again
+}
+
 TEST_F(WindowFilesTest, CancellingTheSaveDialogSavesNothingAndKeepsTheWindow) {
   addLine();
   dialogs->answers = {UnsavedChoice::Save};

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "batch_run.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/dxf/reader.h"
 
 namespace tessaro {
 namespace {
@@ -142,6 +144,28 @@ TEST(Batch, OpensTheDrawingBeforeTheScript) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(missing.out.starts_with("No se pudo abrir nope.dxf: ")) << missing.out;
   EXPECT_EQ(missing.out.find("Comando desconocido"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// Other programs' solids are converted while the drawing opens, said before and after, and
+// saved as the program's own solids with the ACIS other programs read.
+TEST(Batch, OpeningConvertsOtherProgramsSolids) {
+  auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-solids";
+  std::filesystem::create_directories(dir);
+  const auto out = dir / "3d.dxf";
+  auto r = batch({"--batch", "--out", out.string(),
+                  std::string(TESSARO_FIXTURES_DIR) + "/dxf/gdal/3d.dxf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Convirtiendo 2 sólidos 3D de otro programa…\n2 sólidos 3D de "
+                                "otro programa convertidos en sólidos de Tessaro: se pueden ver "
+                                "y editar.\nAbierto 3d.dxf (AC1027): "))
+      << r.out;
+  EXPECT_EQ(r.out.find("ACIS"), std::string::npos) << r.out;
+  const DxfReadResult back = readDxfBytes(readFile(out));
+  EXPECT_TRUE(back.acis.empty());
+  EXPECT_EQ(std::count_if(back.entities.begin(), back.entities.end(),
+                          [](const EntityPtr& e) { return e->is<Solid3D>(); }),
+            1);
   std::filesystem::remove_all(dir);
 }
 

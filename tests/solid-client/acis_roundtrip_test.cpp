@@ -113,7 +113,10 @@ TEST_F(AcisRoundTrip, SolidsOfOtherProgramsConvertAndComeBack) {
       // curved solids small.
       Matrix4 m;
       m[12] = b.origin.x, m[13] = b.origin.y, m[14] = b.origin.z;
-      const std::vector<std::string> sat = engine.get(brepToAcis(engine, b.brep, m, region, 0.05));
+      FacetedAcisOptions placed;
+      placed.m = m;
+      placed.sheet = region;
+      const std::vector<std::string> sat = engine.get(brepToAcis(engine, b.brep, placed, 0.05));
       const AcisData back = parseSat(sat);
       const std::vector<ImportedBody> again =
           engine.get(engine.importStep(acisToStep(back, s.type).step));
@@ -154,9 +157,9 @@ TEST_F(AcisRoundTrip, OpenMeshIsAMeshError) {
                                 CurveLine{{1, 1, 0}, {0, 0, 0}}},
                                {0, 0, 1}));
   EXPECT_THROW(engine.get(brepToAcis(engine, face)), AcisMeshError);
-  EXPECT_EQ(
-      parseSat(engine.get(brepToAcis(engine, face, Matrix4::identity(), true))).records.size() > 0,
-      true);
+  FacetedAcisOptions sheet;
+  sheet.sheet = true;
+  EXPECT_FALSE(parseSat(engine.get(brepToAcis(engine, face, sheet))).records.empty());
 }
 
 }  // namespace

@@ -53,6 +53,25 @@ TEST(AcisSat, TokensStringsAndRecordIndices) {
   EXPECT_EQ(f[7].k, AcisToken::Kind::Close);
 }
 
+// Version 106 (R13 and R14 files) has only the version line before the records; later
+// versions have a product line and a line of units, which may be negative.
+TEST(AcisSat, RecordsStartAfterTheHeaderOfTheirVersion) {
+  const std::vector<std::vector<std::string>> files = {
+      {"106 3 1 0", "body $-1 $1 $-1 $-1 #", "lump $-1 $-1 $-1 $0 #"},
+      {"700 0 1 0", "@7 Tessaro @12 ACIS 7.00 NT @3 now", "1 1e-06 1e-10", "body $-1 -1 $-1 $1 #",
+       "lump $-1 -1 $-1 $-1 $0 #"},
+      {"21800 0 1 0", "16 Autodesk AutoCAD 19 ASM 221.0.0.1871 NT 3 now", "-1 1e-06 1e-10",
+       "-0 body $-1 -1 $-1 $1 #", "-1 lump $-1 -1 $-1 $-1 $0 #"},
+  };
+  for (const auto& lines : files) {
+    SCOPED_TRACE(lines[0]);
+    const AcisData d = parseSat(lines);
+    ASSERT_EQ(d.records.size(), 2u);
+    EXPECT_EQ(d.records[0].type, "body");
+    EXPECT_EQ(d.records[1].type, "lump");
+  }
+}
+
 TEST(AcisFaceted, CubeBecomesSixQuadFaces) {
   FacetedAcisOptions o;
   o.date = "Tue Mar 04 14:05:09 2025";
@@ -221,6 +240,32 @@ TEST(AcisSab, RecordsFromTaggedValues) {
               parseSab(sab({name(13, "body"), tag(17)}));
             }),
             "Los datos ACIS binarios no terminan donde deben.");
+}
+
+// As real files have it: the header's product, version, date and tolerances before the first
+// record, a transform written as one literal of SAT text, and an end record that has its name
+// but no closing tag.
+TEST(AcisSab, HeaderLiteralsAndTheEndRecordOfRealFiles) {
+  const auto str = [](const std::string& s) { return tag(7, std::string(1, char(s.size())) + s); };
+  const auto num = [](double v) {
+    return tag(6, std::string(reinterpret_cast<const char*>(&v), 8));
+  };
+  const std::string literal = "1 0 0 0 1 0 0 0 1 4 1 0 1 no_rotate no_reflect no_shear";
+  const std::int32_t n = std::int32_t(literal.size());
+  const std::string bytes = sab(
+      {str("Open Design Alliance ACIS Builder"), str("ACIS 223.00 NT"), str("now"), num(1),
+       num(1e-6), num(1e-10), name(13, "asmheader"), str("208.0.4.7009"), tag(17),
+       name(13, "transform"), tag(18, std::string(reinterpret_cast<const char*>(&n), 4) + literal),
+       tag(17), name(14, "End"), name(14, "of"), name(14, "ASM"), name(13, "data")});
+  const AcisData d = parseSab(bytes);
+  ASSERT_EQ(d.records.size(), 2u);
+  EXPECT_EQ(d.records[0].type, "asmheader");
+  ASSERT_EQ(d.records[0].tokens.size(), 1u);
+  EXPECT_EQ(d.records[0].tokens[0].str, "208.0.4.7009");
+  const auto& t = d.records[1].tokens;
+  ASSERT_EQ(t.size(), 16u);
+  EXPECT_EQ(t[9].num, 4);
+  EXPECT_EQ(t[13].str, "no_rotate");
 }
 
 TEST(AcisFingerprint, MatchWithinTolerance) {

@@ -19,15 +19,11 @@ Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine,
 }
 
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
-                                                const Matrix4& m, bool sheet,
+                                                const FacetedAcisOptions& options,
                                                 double relativeDeflection) {
   return engine.request<std::vector<std::string>>(
-      SolidMethod::Faceted, Json::array({brep, relativeDeflection}), [m, sheet](const Json& j) {
-        FacetedAcisOptions options;
-        options.m = m;
-        options.sheet = sheet;
-        return facetedAcis(facetedFromJson(j), options);
-      });
+      SolidMethod::Faceted, Json::array({brep, relativeDeflection}),
+      [options](const Json& j) { return facetedAcis(facetedFromJson(j), options); });
 }
 
 }  // namespace tessaro

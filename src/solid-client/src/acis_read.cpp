@@ -95,9 +95,12 @@ void closeRecord(AcisData& data, std::vector<std::string>& words, std::vector<bo
 AcisData parseSat(const std::vector<std::string>& lines) {
   AcisData data;
   if (!lines.empty()) data.version = std::atoi(lines[0].c_str());
+  // The header is the version line, then (from ACIS 2.0, version 200, on) a product line and
+  // a line of units and tolerances.
+  const std::size_t first = data.version < 200 ? 1 : 3;
   std::string text;
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    if (i > 3) text += ' ';
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    if (i > first) text += ' ';
     text += lines[i];
   }
   std::vector<std::string> words;
@@ -212,9 +215,15 @@ AcisData parseSab(const std::string& bytes) {
         tok = token(Kind::Str), tok.str = r.str(r.le<std::uint16_t>()), push(tok);
         break;
       case 9:
-      case 18:
         tok = token(Kind::Str), tok.str = r.str(r.le<std::uint32_t>()), push(tok);
         break;
+      case 18: {
+        // A literal is SAT text standing for its tokens (some writers put a whole
+        // transform's numbers and words in one).
+        std::istringstream words(r.str(r.le<std::uint32_t>()));
+        for (std::string w; words >> w;) push(textToken(w));
+        break;
+      }
       case 10:
       case 11:
         tok = token(Kind::Bool), tok.flag = tag == 10, push(tok);
@@ -227,10 +236,13 @@ AcisData parseSab(const std::string& bytes) {
         const std::string part = r.str(r.le<std::uint8_t>());
         if (named) {
           tok = token(Kind::Str), tok.str = part, push(tok);
-        } else {
-          name += name.empty() ? part : "-" + part;
-          if (tag == 13) named = true;
+          break;
         }
+        if (name.empty()) rec.tokens.clear();  // values before a record's name: the header's
+        name += name.empty() ? part : "-" + part;
+        if (tag == 13) named = true;
+        // The end record is complete with its name; writers end the data there.
+        if (named && name.rfind("End-of-", 0) == 0) return data;
         break;
       }
       case 15:

@@ -533,6 +533,8 @@ Shared& shared() {
 }  // namespace
 
 void configureSolidEngine(Scheduler& scheduler, std::optional<std::string> workerPath) {
+  // A client runs its timers on its scheduler: another scheduler takes a fresh client.
+  if (shared().current && shared().scheduler != &scheduler) shutdownSolidEngine();
   shared().scheduler = &scheduler;
   shared().path = std::move(workerPath);
 }
@@ -576,6 +578,20 @@ void setSlowNotice(std::function<void()> callback) {
 void shutdownSolidEngine() {
   if (shared().current) shared().current->dispose();
   shared().current.reset();
+  // The scheduler may go with its owner: solidEngine() needs configuring again.
+  shared().scheduler = nullptr;
+}
+
+SolidEngineSession::SolidEngineSession(Scheduler& scheduler) {
+  configureSolidEngine(scheduler);
+}
+
+SolidEngineSession::SolidEngineSession(Scheduler& scheduler, std::string workerPath) {
+  configureSolidEngine(scheduler, std::move(workerPath));
+}
+
+SolidEngineSession::~SolidEngineSession() {
+  shutdownSolidEngine();
 }
 
 }  // namespace tessaro

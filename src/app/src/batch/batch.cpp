@@ -16,10 +16,13 @@
 #include "tessaro/core/drawing.h"
 #include "tessaro/dxf/codepage.h"
 #include "tessaro/dxf/file_writer.h"
+#include "tessaro/dxf/foreign_solids.h"
 #include "tessaro/dxf/reader.h"
+#include "tessaro/dxf/solid_acis.h"
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/scripting/script_runner.h"
+#include "tessaro/solid-client/client.h"
 #include "tessaro/upkeep/associativity.h"
 
 namespace tessaro {
@@ -138,8 +141,13 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
 
   auto unsubscribe = engine.onLog([&out](const std::string& line) { out << line << '\n'; });
 
+  // The solid engine runs on this run's clock (the open flow converts other programs' solids).
+  const SolidEngineSession solids(clock);
+
   if (options.drawing) {
-    const std::vector<std::string> report = openDxfFile(doc, *options.drawing);
+    const std::vector<std::string> report = openDxfFile(
+        doc, *options.drawing, nullptr,
+        foreignSolidConversion([&engine](const std::string& line) { engine.log(line); }));
     for (const auto& line : report) engine.log(line);
     // A file that cannot be read is reported by one line, and the drawing stays untouched.
     if (report.size() == 1 && report.front().starts_with("No se pudo abrir ")) {
@@ -173,6 +181,7 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
     std::vector<std::string> warnings;
     DxfR12Report r12;
     DxfWriteOptions write{.warnings = &warnings, .r12 = options.r12 ? &r12 : nullptr};
+    if (!options.r12) write.solidAcis = facetedSolidAcis(doc);  // other programs see the solids
     try {
       saveDxfFile(*options.out, doc, options.r12 ? DxfVersion::R12 : DxfVersion::R2000, write);
       for (const auto& w : warnings) out << t("Aviso: {warning}", {{"warning", translate(w)}}) << '\n';

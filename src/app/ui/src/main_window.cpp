@@ -18,6 +18,7 @@
 #include "tessaro/base/i18n.h"
 #include "tessaro/commands/view_commands.h"
 #include "tessaro/core/change.h"
+#include "tessaro/dxf/foreign_solids.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/engine/numbers.h"
 #include "tessaro/upkeep/associativity.h"
@@ -194,7 +195,9 @@ bool MainWindow::openPath(const std::string& path) {
   });
   loading_ = true;
   std::optional<nlohmann::json> tiles;
-  const std::vector<std::string> report = openDxfFile(doc_, path, &tiles);
+  const std::vector<std::string> report = openDxfFile(
+      doc_, path, &tiles,
+      foreignSolidConversion([this](const std::string& line) { engine_->log(line); }));
   loading_ = false;
   watch();
   for (const auto& line : report) engine_->log(line);

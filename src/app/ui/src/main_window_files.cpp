@@ -12,6 +12,7 @@
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/core/units.h"
+#include "tessaro/dxf/solid_acis.h"
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_context.h"
 #include "tessaro/view2d/tiles.h"
@@ -161,7 +162,9 @@ bool MainWindow::writeTo(const std::string& target) {
   const bool backup = settings_.current()->backup && makeBackupCopy(path);
   std::vector<std::string> warnings;
   try {
-    saveDxfFile(path, doc_, DxfVersion::R2000, writeOptions(&warnings));
+    DxfWriteOptions options = writeOptions(&warnings);
+    options.solidAcis = facetedSolidAcis(doc_);  // other programs see the solids
+    saveDxfFile(path, doc_, DxfVersion::R2000, options);
   } catch (const std::exception& e) {
     const std::string line = t("No se pudo guardar: {message}", {{"message", e.what()}});
     engine_->log(line);

@@ -51,7 +51,8 @@ void repairOpened(Drawing& doc) {
 }  // namespace
 
 std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path,
-                                     std::optional<nlohmann::json>* modelViewports) {
+                                     std::optional<nlohmann::json>* modelViewports,
+                                     const DxfReadStep& beforeLoad) {
   const std::string name = std::filesystem::path(path).filename().string();
   const auto start = std::chrono::steady_clock::now();
   std::string bytes;
@@ -69,6 +70,7 @@ std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path,
   try {
     r = readDxfBytes(bytes);
     bytes.clear();
+    if (beforeLoad) beforeLoad(r);
     doc.load(r.drawingData());
     repairOpened(doc);
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "decode/util.h"
 #include "read/state.h"
@@ -104,6 +105,9 @@ void resolveSolids(State& st) {
   if (st.solids.empty()) return;
   int changedElsewhere = 0, converting = 0;
   std::map<std::string, int> acisErrors;
+  // The solids left for the open flow's conversion, by list (-1 the drawing's) and handle:
+  // they stay, also with empty pairs, until it has tried them.
+  std::map<int, std::unordered_set<Handle>> awaiting;
   for (NotedSolid& s : st.solids) {
     if (s.block == -2) continue;
     Entity* target = nullptr;
@@ -153,6 +157,7 @@ void resolveSolids(State& st) {
       bool converted = false;
       if (!s.acis.empty() || sab != st.acds.end()) {
         DxfAcisSolid a;
+        if (s.block != -1) a.block = st.blocks[static_cast<size_t>(s.block)].name;
         a.handle = target->handle;
         a.dxfType = s.dxfType;
         a.sat = s.acis;
@@ -166,8 +171,10 @@ void resolveSolids(State& st) {
         } catch (const std::exception& e) {
           ++acisErrors[e.what()];
         }
-        if (converted && s.block == -1) st.r.acis.push_back(std::move(a));
-        converted = converted && s.block == -1;
+        if (converted) {
+          awaiting[s.block].insert(a.handle);
+          st.r.acis.push_back(std::move(a));
+        }
       }
       if (converted) {
         ++converting;
@@ -183,23 +190,23 @@ void resolveSolids(State& st) {
   std::vector<EntityPtr> kept;
   std::vector<size_t> newIndex(st.entities.size(), SIZE_MAX);
   bool removed = false;
+  const auto dropped = [&](int list, const Entity& e) {
+    const Raw* raw = e.as<Raw>();
+    return raw && raw->pairs->empty() && !raw->children &&
+           (raw->dxfType == "3DSOLID" || raw->dxfType == "REGION" || raw->dxfType == "BODY") &&
+           !awaiting[list].contains(e.handle);
+  };
   for (size_t i = 0; i < st.entities.size(); ++i) {
-    const Raw* raw = st.entities[i]->as<Raw>();
-    if (raw && raw->pairs->empty() && !raw->children &&
-        (raw->dxfType == "3DSOLID" || raw->dxfType == "REGION" || raw->dxfType == "BODY")) {
+    if (dropped(-1, *st.entities[i])) {
       removed = true;
       continue;
     }
     newIndex[i] = kept.size();
     kept.push_back(st.entities[i]);
   }
-  for (BlockDef& b : st.blocks) {
-    std::erase_if(b.entities, [](const Entity& e) {
-      const Raw* raw = e.as<Raw>();
-      return raw && raw->pairs->empty() &&
-             (raw->dxfType == "3DSOLID" || raw->dxfType == "REGION" || raw->dxfType == "BODY");
-    });
-  }
+  for (size_t b = 0; b < st.blocks.size(); ++b)
+    std::erase_if(st.blocks[b].entities,
+                  [&](const Entity& e) { return dropped(static_cast<int>(b), e); });
   if (removed) {
     st.entities = std::move(kept);
     std::vector<std::pair<size_t, std::string>> owners;

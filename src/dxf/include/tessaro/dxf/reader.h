@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,9 +27,10 @@
 namespace tessaro {
 
 // A 3DSOLID, REGION or BODY with ACIS data another program wrote, converted to STEP text:
-// the open flow imports it through the solid engine before loading (the entity itself stays
-// a RAW record, kept as it was when the import fails).
+// the open flow imports it through the solid engine before loading (convertForeignSolids; the
+// entity itself stays a RAW record, kept as it was when the import fails).
 struct DxfAcisSolid {
+  std::string block;  // the block that holds it, "" for the drawing's entities
   Handle handle;
   std::string dxfType;
   std::vector<std::string> sat;  // decoded SAT lines (empty when the data is binary)
@@ -70,8 +72,12 @@ DxfReadResult readDxfBytes(std::string_view bytes);
 // or the single line "No se pudo abrir {name}: {message}" (the drawing is then untouched).
 // {version} is the file's $ACADVER, "DXF" when it has none. `modelViewports`, when given,
 // receives the file's tiled model viewports (DxfReadResult::modelViewports) for the view.
+// `beforeLoad`, when given, runs on the read result before it is loaded: the open flow
+// converts the solids of other programs there (convertForeignSolids).
+using DxfReadStep = std::function<void(DxfReadResult&)>;
 std::vector<std::string> openDxfFile(Drawing& doc, const std::string& path,
-                                     std::optional<nlohmann::json>* modelViewports = nullptr);
+                                     std::optional<nlohmann::json>* modelViewports = nullptr,
+                                     const DxfReadStep& beforeLoad = {});
 
 // "{total} objetos todavía no compatibles ({list}) ..." lists: "{TYPE} ×{count}" joined by
 // ", ", largest count first, then by type name.

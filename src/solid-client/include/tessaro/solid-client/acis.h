@@ -88,11 +88,10 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
 Completion<std::vector<ImportedBody>> acisToBrep(SolidEngine& engine,
                                                  const std::vector<std::string>& lines,
                                                  const std::string& dxfType);
-// The SAT lines of a placed shape (faceted with the relative deflection), for writing it as
-// ACIS; AcisMeshError when the mesh is not closed.
+// The SAT lines of a shape (faceted with the relative deflection, then placed and written as
+// `options` say), for writing it as ACIS; AcisMeshError when the mesh is not closed.
 Completion<std::vector<std::string>> brepToAcis(SolidEngine& engine, const std::string& brep,
-                                                const Matrix4& m = Matrix4::identity(),
-                                                bool sheet = false,
+                                                const FacetedAcisOptions& options = {},
                                                 double relativeDeflection = 0.004);
 
 }  // namespace tessaro

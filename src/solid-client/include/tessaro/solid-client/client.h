@@ -219,7 +219,19 @@ std::shared_ptr<SolidEngine> solidEngine();
 void cancelEngine();
 // The callback run once when a request has been pending for 2 s.
 void setSlowNotice(std::function<void()> callback);
-// Disposes of the current client (program exit).
+// Disposes of the current client and forgets the scheduler (program exit, or the owner of
+// the scheduler going away); solidEngine() then needs configureSolidEngine again.
 void shutdownSolidEngine();
+
+// The shared client configured on a scheduler for the life of this object (a batch run, a
+// window), shut down when it ends.
+class SolidEngineSession {
+ public:
+  explicit SolidEngineSession(Scheduler& scheduler);
+  SolidEngineSession(Scheduler& scheduler, std::string workerPath);
+  ~SolidEngineSession();
+  SolidEngineSession(const SolidEngineSession&) = delete;
+  SolidEngineSession& operator=(const SolidEngineSession&) = delete;
+};
 
 }  // namespace tessaro

@@ -29,6 +29,7 @@
 #include "tessaro/dxf/writer.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/pointer/qt/view_pointer.h"
+#include "tessaro/solid-client/client.h"
 #include "tessaro/view2d/view2d_widget.h"
 
 class QAction;
@@ -138,6 +139,7 @@ class MainWindow : public QMainWindow {
 
   SettingsStore& settings_;
   QtScheduler clock_;
+  SolidEngineSession solids_{clock_};  // the solid engine on the window's clock
   Drawing doc_;
   std::unique_ptr<CommandEngine> engine_;
   AliasBaseSets aliasBase_;
