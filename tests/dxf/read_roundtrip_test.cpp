@@ -12,8 +12,10 @@
 #include "tessaro/core/text_case.h"
 #include "tessaro/dxf/codepage.h"
 #include "tessaro/dxf/encode.h"
+#include "tessaro/dxf/foreign_solids.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/dxf/writer.h"
+#include "tessaro/solid-client/client.h"
 #include "write_pairs_support.h"
 
 namespace tessaro {
@@ -221,6 +223,12 @@ TEST_P(CorpusRoundTrip, SecondSaveKeepsTheBytes) {
     first = readDxfBytes(dxftest::readFile(fs::path(TESSARO_FIXTURES_DIR) / "dxf" / name));
   } catch (const std::exception& e) {
     GTEST_SKIP() << "does not open: " << e.what();
+  }
+  if (!first.acis.empty()) {
+    // As the open flow does: other programs' solids become this program's before loading.
+    LoopScheduler clock;
+    const SolidEngineSession engine(clock, TESSARO_SOLID_WORKER);
+    convertForeignSolids(first, [](const std::string&) {});
   }
   const std::string w1 = writeDxf(first.drawingData());
   const DxfReadResult second = reread(w1);

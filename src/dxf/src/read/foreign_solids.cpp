@@ -1,10 +1,12 @@
 #include "tessaro/dxf/foreign_solids.h"
 
+#include <charconv>
 #include <map>
 #include <optional>
 #include <unordered_map>
 
 #include "tessaro/base/i18n.h"
+#include "tessaro/dxf/group.h"
 #include "tessaro/solid-client/client.h"
 
 namespace tessaro {
@@ -33,6 +35,35 @@ TESSARO_TRANSLATIONS(
 
 namespace {
 
+// The shape text as a saved file gives it back (its lines without trailing blanks), so that
+// the record stays the same through a save and an open.
+std::string savedForm(const std::string& brep) {
+  std::string out;
+  out.reserve(brep.size());
+  std::size_t start = 0;
+  while (start <= brep.size()) {
+    std::size_t end = brep.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = brep.size();
+    std::size_t stop = end;
+    while (stop > start && (brep[stop - 1] == ' ' || brep[stop - 1] == '\r')) --stop;
+    out.append(brep, start, stop - start);
+    if (last) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+// A coordinate as a saved file gives it back (the file's numbers have no exponent, so the
+// smallest values keep 16 decimals, and -0 is written as 0).
+double savedForm(double v) {
+  const std::string text = formatDxfReal(v);
+  double back = v;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  return back;
+}
+
 // The solid's bodies as the program's records, or nothing when the engine could not import
 // any that fits the entity.
 std::optional<std::vector<SolidBody>> importBodies(const DxfAcisSolid& a) {
@@ -44,18 +75,18 @@ std::optional<std::vector<SolidBody>> importBodies(const DxfAcisSolid& a) {
       if (!b.solid && a.dxfType != "REGION") continue;
       const SolidView view = engine->get(engine->view(b.brep));
       SolidBody body;
-      body.brep = b.brep;
-      body.m[12] = b.origin.x;
-      body.m[13] = b.origin.y;
-      body.m[14] = b.origin.z;
+      body.brep = savedForm(b.brep);
+      body.m[12] = savedForm(b.origin.x);
+      body.m[13] = savedForm(b.origin.y);
+      body.m[14] = savedForm(b.origin.z);
       Wire wire;
       for (std::size_t k = 0; k < view.edgeStarts.size(); ++k) {
         const auto first = std::size_t(view.edgeStarts[k]) * 3;
         const auto last = k + 1 < view.edgeStarts.size() ? std::size_t(view.edgeStarts[k + 1]) * 3
                                                          : view.edgePoints.size();
-        if (first < last && last <= view.edgePoints.size())
-          wire.emplace_back(view.edgePoints.begin() + std::ptrdiff_t(first),
-                            view.edgePoints.begin() + std::ptrdiff_t(last));
+        if (first >= last || last > view.edgePoints.size()) continue;
+        std::vector<double>& line = wire.emplace_back();
+        for (std::size_t i = first; i < last; ++i) line.push_back(savedForm(view.edgePoints[i]));
       }
       body.wire = std::move(wire);
       out.push_back(std::move(body));
