@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "tessaro/base/i18n.h"
@@ -93,10 +94,8 @@ std::optional<std::vector<SolidBody>> importBodies(const DxfAcisSolid& a) {
     }
     if (out.empty()) return std::nullopt;
     return out;
-  } catch (const EngineError&) {
-    return std::nullopt;
   } catch (const std::exception&) {
-    return std::nullopt;  // a reply that is not what was asked: the solid is not converted
+    return std::nullopt;  // refused, failed, or a reply that is not what was asked
   }
 }
 
@@ -108,7 +107,7 @@ using Outcomes = std::map<SolidKey, std::optional<std::vector<SolidBody>>>;
 
 class Replacer {
  public:
-  Replacer(Outcomes& outcomes, std::uint64_t& seed, ForeignSolidsReport& report)
+  Replacer(const Outcomes& outcomes, std::uint64_t& seed, ForeignSolidsReport& report)
       : outcomes_(outcomes), seed_(seed), report_(report) {}
 
   // The entities of a list with the prepared solids of `block` replaced and every insert's
@@ -154,10 +153,11 @@ class Replacer {
       const auto it = outcomes_.find({blockName, e.handle});
       if (it == outcomes_.end()) return false;
       const std::optional<std::vector<SolidBody>>& bodies = it->second;
+      // Counted once, also when two copies of a block hold it.
+      const bool first = counted_.insert(it->first).second;
       if (!bodies) {
         const bool keep = !raw->pairs->empty() || raw->children;
-        ++(keep ? report_.kept : report_.lost);
-        outcomes_.erase(it);
+        if (first) ++(keep ? report_.kept : report_.lost);
         return !keep;  // removed when there is nothing to keep
       }
       for (std::size_t k = 0; k < bodies->size(); ++k) {
@@ -169,8 +169,7 @@ class Replacer {
           copy.set(Solid3D{(*bodies)[k]});
         out.push_back(std::make_shared<const Entity>(std::move(copy)));
       }
-      ++report_.converted;
-      outcomes_.erase(it);
+      if (first) ++report_.converted;
       return true;
     }
     if (const Insert* insert = e.as<Insert>()) {
@@ -184,10 +183,11 @@ class Replacer {
     return false;
   }
 
-  Outcomes& outcomes_;
+  const Outcomes& outcomes_;
   std::uint64_t& seed_;
   ForeignSolidsReport& report_;
   std::unordered_map<const Block*, BlockPtr> blocks_;
+  std::set<SolidKey> counted_;
 };
 
 }  // namespace
