@@ -153,12 +153,13 @@ TEST(Batch, OpeningConvertsOtherProgramsSolids) {
   auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-solids";
   std::filesystem::create_directories(dir);
   const auto out = dir / "3d.dxf";
-  auto r = batch({"--batch", "--out", out.string(),
-                  std::string(TESSARO_FIXTURES_DIR) + "/dxf/gdal/3d.dxf"});
+  auto r = batch(
+      {"--batch", "--out", out.string(), std::string(TESSARO_FIXTURES_DIR) + "/dxf/gdal/3d.dxf"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("Convirtiendo 2 sólidos 3D de otro programa…\n2 sólidos 3D de "
-                                "otro programa convertidos en sólidos de Tessaro: se pueden ver "
-                                "y editar.\nAbierto 3d.dxf (AC1027): "))
+  EXPECT_TRUE(
+      r.out.starts_with("Convirtiendo 2 sólidos 3D de otro programa…\n2 sólidos 3D de "
+                        "otro programa convertidos en sólidos de Tessaro: se pueden ver "
+                        "y editar.\nAbierto 3d.dxf (AC1027): "))
       << r.out;
   EXPECT_EQ(r.out.find("ACIS"), std::string::npos) << r.out;
   const DxfReadResult back = readDxfBytes(readFile(out));

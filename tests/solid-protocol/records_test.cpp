@@ -57,8 +57,8 @@ TEST(SolidRecords, ReturnedArcGoesBackAsItselfAndItsMiddleIsOnItsSweep) {
     EXPECT_NEAR(mid.x, 10 + 2 * std::cos(c.angle), 1e-12);
     EXPECT_NEAR(mid.y, 2 * std::sin(c.angle), 1e-12);
   }
-  EXPECT_TRUE(std::holds_alternative<CurveArc3>(curveFromJson(
-      {{"type", "arc"}, {"a", {0, 0, 0}}, {"mid", {1, 1, 0}}, {"b", {2, 0, 0}}})));
+  EXPECT_TRUE(std::holds_alternative<CurveArc3>(
+      curveFromJson({{"type", "arc"}, {"a", {0, 0, 0}}, {"mid", {1, 1, 0}}, {"b", {2, 0, 0}}})));
   EXPECT_THROW(curveFromJson({{"type", "clothoid"}}), std::invalid_argument);
 }
 

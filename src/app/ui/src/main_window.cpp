@@ -195,9 +195,9 @@ bool MainWindow::openPath(const std::string& path) {
   });
   loading_ = true;
   std::optional<nlohmann::json> tiles;
-  const std::vector<std::string> report = openDxfFile(
-      doc_, path, &tiles,
-      foreignSolidConversion([this](const std::string& line) { engine_->log(line); }));
+  const std::vector<std::string> report =
+      openDxfFile(doc_, path, &tiles,
+                  foreignSolidConversion([this](const std::string& line) { engine_->log(line); }));
   loading_ = false;
   watch();
   for (const auto& line : report) engine_->log(line);
