@@ -20,7 +20,9 @@
 #     the target passes NO_UNITY. The batch files include the sources by paths relative to
 #     themselves, so a compiler cache hits across clones in other folders.
 
-set(TESSARO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# -Werror=switch: a switch over an enum that has no `default:` must name every value, so a
+# new entity kind (or any new enum value) breaks the build wherever it is not handled.
+set(TESSARO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Werror=switch)
 
 # Optimisation of the test programs' own code, after the build type's flags (the test build
 # compiles test code at -O0: its back end is most of a test's compile time, and the code

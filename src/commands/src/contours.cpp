@@ -32,9 +32,29 @@ bool entersContours(EntityType t) {
     case EntityType::XLine:
     case EntityType::Point:
       return false;
-    default:
-      return true;
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
+  return true;
 }
 
 std::vector<Edge> edgesOf(const std::vector<EntityPtr>& entities) {

@@ -49,61 +49,122 @@ TESSARO_TRANSLATIONS(coreEntityTypes, {
 
 namespace {
 
-struct TypeInfo {
-  std::string_view name;
-  const char* display;
+// The groups a kind belongs to (see the predicates in entity.h).
+enum KindGroup : unsigned {
+  kNoGroup = 0,
+  kTextGroup = 1,        // isTextKind
+  kAnnotationGroup = 2,  // isAnnotationKind
+  kFrameGroup = 4,       // isFrameKind
+  kPlanarGroup = 8,      // isPlanarKind
+  kSolidGroup = 16,      // isSolidKind
 };
 
+struct TypeInfo {
+  EntityType type;
+  std::string_view name;
+  const char* display;
+  unsigned groups;
+};
+
+// One row per kind, in the order of EntityType: a new kind needs its row (and its groups).
 constexpr std::array<TypeInfo, kEntityTypeCount> kTypes = {{
-    {"LINE", "Línea"},
-    {"CIRCLE", "Círculo"},
-    {"ARC", "Arco"},
-    {"LWPOLYLINE", "Polilínea"},
-    {"POINT", "Punto"},
-    {"XLINE", "Línea auxiliar"},
-    {"ELLIPSE", "Elipse"},
-    {"INSERT", "Referencia a bloque"},
-    {"TEXT", "Texto"},
-    {"MTEXT", "Texto de líneas múltiples"},
-    {"ATTDEF", "Definición de atributo"},
-    {"DIMENSION", "Cota"},
-    {"LEADER", "Directriz"},
-    {"HATCH", "Sombreado"},
-    {"SPLINE", "Spline"},
-    {"MLEADER", "Directriz múltiple"},
-    {"TABLE", "Tabla"},
-    {"TOLERANCE", "Tolerancia"},
-    {"IMAGE", "Imagen"},
-    {"VIEWPORT", "Ventana"},
-    {"POLYLINE3D", "Polilínea 3D"},
-    {"FACE3D", "Cara 3D"},
-    {"SOLID3D", "Sólido 3D"},
-    {"REGION", "Región"},
-    {"MESH", "Malla"},
-    {"SECTIONPLANE", "Plano de sección"},
-    {"RAW", "Objeto no compatible"},
-    {"ATTRIB", "Atributo"},
+    {EntityType::Line, "LINE", "Línea", kNoGroup},
+    {EntityType::Circle, "CIRCLE", "Círculo", kPlanarGroup},
+    {EntityType::Arc, "ARC", "Arco", kPlanarGroup},
+    {EntityType::LwPolyline, "LWPOLYLINE", "Polilínea", kPlanarGroup},
+    {EntityType::Point, "POINT", "Punto", kNoGroup},
+    {EntityType::XLine, "XLINE", "Línea auxiliar", kNoGroup},
+    {EntityType::Ellipse, "ELLIPSE", "Elipse", kPlanarGroup},
+    {EntityType::Insert, "INSERT", "Referencia a bloque", kPlanarGroup},
+    {EntityType::Text, "TEXT", "Texto", kTextGroup | kAnnotationGroup | kPlanarGroup},
+    {EntityType::MText, "MTEXT", "Texto de líneas múltiples",
+     kTextGroup | kAnnotationGroup | kPlanarGroup},
+    {EntityType::AttDef, "ATTDEF", "Definición de atributo", kTextGroup | kPlanarGroup},
+    {EntityType::Dimension, "DIMENSION", "Cota", kAnnotationGroup | kFrameGroup | kPlanarGroup},
+    {EntityType::Leader, "LEADER", "Directriz", kAnnotationGroup | kPlanarGroup},
+    {EntityType::Hatch, "HATCH", "Sombreado", kPlanarGroup},
+    {EntityType::Spline, "SPLINE", "Spline", kPlanarGroup},
+    {EntityType::MLeader, "MLEADER", "Directriz múltiple",
+     kAnnotationGroup | kFrameGroup | kPlanarGroup},
+    {EntityType::Table, "TABLE", "Tabla", kAnnotationGroup | kFrameGroup | kPlanarGroup},
+    {EntityType::Tolerance, "TOLERANCE", "Tolerancia", kAnnotationGroup | kPlanarGroup},
+    {EntityType::Image, "IMAGE", "Imagen", kPlanarGroup},
+    {EntityType::Viewport, "VIEWPORT", "Ventana", kNoGroup},
+    {EntityType::Polyline3D, "POLYLINE3D", "Polilínea 3D", kNoGroup},
+    {EntityType::Face3D, "FACE3D", "Cara 3D", kNoGroup},
+    {EntityType::Solid3D, "SOLID3D", "Sólido 3D", kSolidGroup},
+    {EntityType::Region, "REGION", "Región", kSolidGroup},
+    {EntityType::Mesh, "MESH", "Malla", kSolidGroup},
+    {EntityType::SectionPlane, "SECTIONPLANE", "Plano de sección", kSolidGroup},
+    {EntityType::Raw, "RAW", "Objeto no compatible", kNoGroup},
+    {EntityType::Attrib, "ATTRIB", "Atributo", kNoGroup},
 }};
 
+constexpr bool typeRowsInOrder() {
+  for (std::size_t i = 0; i < kTypes.size(); ++i)
+    if (kTypes[i].type != static_cast<EntityType>(i) || kTypes[i].name.empty()) return false;
+  return true;
+}
+static_assert(typeRowsInOrder(), "kTypes needs one row per EntityType, in its order");
+
+bool inGroup(EntityType t, KindGroup g) {
+  return (kTypes[static_cast<std::size_t>(t)].groups & g) != 0;
+}
+
+// Each EntityType names the variant alternative of its struct.
 static_assert(std::variant_size_v<EntityData> == kEntityTypeCount);
-static_assert(entityTypeOf<Attrib> == EntityType::Attrib);
-static_assert(entityTypeOf<Raw> == EntityType::Raw);
+static_assert(entityTypeOf<Line> == EntityType::Line);
+static_assert(entityTypeOf<Circle> == EntityType::Circle);
+static_assert(entityTypeOf<Arc> == EntityType::Arc);
+static_assert(entityTypeOf<LwPolyline> == EntityType::LwPolyline);
+static_assert(entityTypeOf<Point> == EntityType::Point);
+static_assert(entityTypeOf<XLine> == EntityType::XLine);
 static_assert(entityTypeOf<Ellipse> == EntityType::Ellipse);
+static_assert(entityTypeOf<Insert> == EntityType::Insert);
+static_assert(entityTypeOf<Text> == EntityType::Text);
+static_assert(entityTypeOf<MText> == EntityType::MText);
+static_assert(entityTypeOf<AttDef> == EntityType::AttDef);
+static_assert(entityTypeOf<Dimension> == EntityType::Dimension);
+static_assert(entityTypeOf<Leader> == EntityType::Leader);
+static_assert(entityTypeOf<Hatch> == EntityType::Hatch);
+static_assert(entityTypeOf<Spline> == EntityType::Spline);
+static_assert(entityTypeOf<MLeader> == EntityType::MLeader);
+static_assert(entityTypeOf<Table> == EntityType::Table);
+static_assert(entityTypeOf<Tolerance> == EntityType::Tolerance);
+static_assert(entityTypeOf<Image> == EntityType::Image);
+static_assert(entityTypeOf<Viewport> == EntityType::Viewport);
+static_assert(entityTypeOf<Polyline3D> == EntityType::Polyline3D);
+static_assert(entityTypeOf<Face3D> == EntityType::Face3D);
+static_assert(entityTypeOf<Solid3D> == EntityType::Solid3D);
+static_assert(entityTypeOf<Region> == EntityType::Region);
+static_assert(entityTypeOf<Mesh> == EntityType::Mesh);
+static_assert(entityTypeOf<SectionPlane> == EntityType::SectionPlane);
+static_assert(entityTypeOf<Raw> == EntityType::Raw);
+static_assert(entityTypeOf<Attrib> == EntityType::Attrib);
 
 struct KindInfo {
+  DimensionKind kind;
   std::string_view name;
   const char* display;
 };
 constexpr std::array<KindInfo, 8> kDimKinds = {{
-    {"linear", "Lineal"},
-    {"aligned", "Alineada"},
-    {"angular", "Angular"},
-    {"radius", "Radio"},
-    {"diameter", "Diámetro"},
-    {"ordinate", "Por coordenadas"},
-    {"arc", "Longitud de arco"},
-    {"jogged", "Radio con quiebro"},
+    {DimensionKind::Linear, "linear", "Lineal"},
+    {DimensionKind::Aligned, "aligned", "Alineada"},
+    {DimensionKind::Angular, "angular", "Angular"},
+    {DimensionKind::Radius, "radius", "Radio"},
+    {DimensionKind::Diameter, "diameter", "Diámetro"},
+    {DimensionKind::Ordinate, "ordinate", "Por coordenadas"},
+    {DimensionKind::Arc, "arc", "Longitud de arco"},
+    {DimensionKind::Jogged, "jogged", "Radio con quiebro"},
 }};
+
+constexpr bool dimKindRowsInOrder() {
+  for (std::size_t i = 0; i < kDimKinds.size(); ++i)
+    if (kDimKinds[i].kind != static_cast<DimensionKind>(i) || kDimKinds[i].name.empty())
+      return false;
+  return kDimKinds.back().kind == DimensionKind::Jogged;
+}
+static_assert(dimKindRowsInOrder(), "kDimKinds needs one row per DimensionKind, in its order");
 
 // In the order of SnapKind.
 constexpr std::array<std::string_view, 11> kSnapKinds = {"end", "mid", "cen", "node", "quad", "ins",
@@ -198,55 +259,23 @@ bool Entity::operator==(const Entity& o) const {
 }
 
 bool isTextKind(EntityType t) {
-  return t == EntityType::Text || t == EntityType::MText || t == EntityType::AttDef;
+  return inGroup(t, kTextGroup);
 }
 
 bool isAnnotationKind(EntityType t) {
-  switch (t) {
-    case EntityType::Text:
-    case EntityType::MText:
-    case EntityType::Dimension:
-    case EntityType::Leader:
-    case EntityType::MLeader:
-    case EntityType::Table:
-    case EntityType::Tolerance:
-      return true;
-    default:
-      return false;
-  }
+  return inGroup(t, kAnnotationGroup);
 }
 
 bool isFrameKind(EntityType t) {
-  return t == EntityType::Dimension || t == EntityType::MLeader || t == EntityType::Table;
+  return inGroup(t, kFrameGroup);
 }
 
 bool isPlanarKind(EntityType t) {
-  switch (t) {
-    case EntityType::Circle:
-    case EntityType::Arc:
-    case EntityType::LwPolyline:
-    case EntityType::Ellipse:
-    case EntityType::Spline:
-    case EntityType::Text:
-    case EntityType::MText:
-    case EntityType::Insert:
-    case EntityType::Hatch:
-    case EntityType::Dimension:
-    case EntityType::Leader:
-    case EntityType::MLeader:
-    case EntityType::Table:
-    case EntityType::Image:
-    case EntityType::Tolerance:
-    case EntityType::AttDef:
-      return true;
-    default:
-      return false;
-  }
+  return inGroup(t, kPlanarGroup);
 }
 
 bool isSolidKind(EntityType t) {
-  return t == EntityType::Solid3D || t == EntityType::Region || t == EntityType::Mesh ||
-         t == EntityType::SectionPlane;
+  return inGroup(t, kSolidGroup);
 }
 
 const TextFields* textFields(const Entity& e) {

@@ -72,7 +72,27 @@ void scaleSizes(Entity& e, double f, bool withWidth) {
     case EntityType::Tolerance:
       e.edit<Tolerance>().height *= f;
       break;
-    default:
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::AttDef:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
       break;
   }
 }

@@ -795,34 +795,70 @@ std::vector<PropertyDef> buildImage() {
   return v;
 }
 
+// The properties of a kind besides the annotation scale.
+std::vector<PropertyDef> buildKind(EntityType t) {
+  switch (t) {
+    case EntityType::Line:
+      return buildLine();
+    case EntityType::Circle:
+      return buildCircle();
+    case EntityType::Arc:
+      return buildArc();
+    case EntityType::LwPolyline:
+      return buildLwPolyline();
+    case EntityType::Point:
+      return buildPoint();
+    case EntityType::XLine:
+      return buildXLine();
+    case EntityType::Ellipse:
+      return buildEllipse();
+    case EntityType::Insert:
+      return buildInsert();
+    case EntityType::Text:
+      return buildText();
+    case EntityType::MText:
+      return buildMText();
+    case EntityType::AttDef:
+      return buildAttDef();
+    case EntityType::Dimension:
+      return buildDimension();
+    case EntityType::Leader:
+      return buildLeader();
+    case EntityType::Hatch:
+      return buildHatch();
+    case EntityType::SectionPlane:
+      return buildSectionPlane();
+    case EntityType::Viewport:
+      return buildViewport();
+    case EntityType::Spline:
+      return buildSpline();
+    case EntityType::MLeader:
+      return buildMLeader();
+    case EntityType::Table:
+      return buildTable();
+    case EntityType::Tolerance:
+      return buildTolerance();
+    case EntityType::Image:
+      return buildImage();
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
+  }
+  return {};
+}
+
 std::array<std::vector<PropertyDef>, kEntityTypeCount> buildCatalogue() {
   std::array<std::vector<PropertyDef>, kEntityTypeCount> c;
-  auto at = [&](EntityType t) -> std::vector<PropertyDef>& {
-    return c[static_cast<std::size_t>(t)];
-  };
-  at(EntityType::Line) = buildLine();
-  at(EntityType::Circle) = buildCircle();
-  at(EntityType::Arc) = buildArc();
-  at(EntityType::LwPolyline) = buildLwPolyline();
-  at(EntityType::Point) = buildPoint();
-  at(EntityType::XLine) = buildXLine();
-  at(EntityType::Ellipse) = buildEllipse();
-  at(EntityType::Insert) = buildInsert();
-  at(EntityType::Text) = buildText();
-  at(EntityType::MText) = buildMText();
-  at(EntityType::AttDef) = buildAttDef();
-  at(EntityType::Dimension) = buildDimension();
-  at(EntityType::Leader) = buildLeader();
-  at(EntityType::Hatch) = buildHatch();
-  at(EntityType::SectionPlane) = buildSectionPlane();
-  at(EntityType::Viewport) = buildViewport();
-  at(EntityType::Spline) = buildSpline();
-  at(EntityType::MLeader) = buildMLeader();
-  at(EntityType::Table) = buildTable();
-  at(EntityType::Tolerance) = buildTolerance();
-  at(EntityType::Image) = buildImage();
-  for (std::size_t i = 0; i < c.size(); ++i)
-    if (isAnnotationKind(static_cast<EntityType>(i))) c[i].push_back(annoProperty());
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const auto t = static_cast<EntityType>(i);
+    c[i] = buildKind(t);
+    if (isAnnotationKind(t)) c[i].push_back(annoProperty());
+  }
   return c;
 }
 

@@ -139,7 +139,12 @@ void appendFlat(std::vector<Polyline>& out, const Entity& e) {
     case EntityType::SectionPlane:
       appendWire(out, e.get<SectionPlane>().wire, e.get<SectionPlane>().m);
       break;
-    default:  // TEXT, MTEXT, ATTDEF, ATTRIB, XLINE, RAW
+    case EntityType::XLine:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Raw:
+    case EntityType::Attrib:
       break;
   }
 }

@@ -133,7 +133,12 @@ void extendWorld(Bounds& b, const Entity& e) {
     case EntityType::XLine:
     case EntityType::Raw:
       break;
-    default:  // DIMENSION, LEADER, MLEADER, TOLERANCE, IMAGE, HATCH
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::MLeader:
+    case EntityType::Tolerance:
+    case EntityType::Image:
       extendSegEnds(b, e);
   }
 }

@@ -107,7 +107,14 @@ void appendPrimitives(Primitives& out, const Entity& e) {
       break;
     case EntityType::Raw:
       break;
-    default:  // IMAGE, VIEWPORT, POLYLINE3D, FACE3D and the solid kinds
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
       appendFromDisplay(out, e);
   }
 }

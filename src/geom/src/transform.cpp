@@ -387,7 +387,31 @@ Entity transformEntity(const Entity& e, const Matrix2D& m) {
     case EntityType::XLine:
       if (auto& z = out.edit<XLine>().z) *z *= s;
       break;
-    default:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
       if (const auto& o = e.ocs()) out.setOcs(Ocs{{0, 0, 1}, o->elevation * s});
   }
   return out;
@@ -474,9 +498,26 @@ Entity transformEntity(const Entity& e, const Matrix4& m) {
       v.c = xy(apply(m, {v.c.x, v.c.y, 0}));
       return out;
     }
-    default:
-      return transformPlane(e, m);
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Attrib:
+      break;
   }
+  return transformPlane(e, m);
 }
 
 Entity ucsToWorld(const Entity& e, const Ucs& ucs) {

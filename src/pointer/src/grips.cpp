@@ -84,56 +84,102 @@ namespace {
 std::vector<Grip> planarGrips(const Entity& e) {
   if (auto grips = detail::annotationGrips(e)) return std::move(*grips);
   std::vector<Point2> pts;
-  if (auto* l = e.as<Line>()) {
-    pts = {l->a, geom::midpoint(l->a, l->b), l->b};
-  } else if (auto* c = e.as<Circle>()) {
-    pts = {c->c};
-    for (int q = 0; q < 4; ++q) pts.push_back(geom::polar(c->c, q * geom::kPi / 2, c->r));
-  } else if (auto* a = e.as<Arc>()) {
-    auto ap = arcPoints(*a);
-    pts = {ap[0], ap[1], ap[2], a->c};
-  } else if (auto* el = e.as<Ellipse>()) {
-    pts = {el->c};
-    for (int q = 0; q < 4; ++q) pts.push_back(ellipseAt(*el, q * geom::kPi / 2));
-  } else if (auto* pl = e.as<LwPolyline>()) {
-    for (std::size_t i = 0; i < pl->vertices.size(); ++i) pts.push_back(vertexOf(*pl, i));
-    const std::size_t n = pl->vertices.size();
-    for (std::size_t k = 0; k < segmentCount(*pl); ++k)
-      pts.push_back(
-          geom::bulgeMidpoint(vertexOf(*pl, k), vertexOf(*pl, (k + 1) % n), pl->vertices[k].bulge));
-  } else if (auto* p = e.as<Point>()) {
-    pts = {p->p};
-  } else if (auto* x = e.as<XLine>()) {
-    pts = {x->p};
-  } else if (auto* i = e.as<Insert>()) {
-    pts = {i->p};
-  } else if (auto* tx = e.as<Text>()) {
-    pts = {tx->p};
-  } else if (auto* m = e.as<MText>()) {
-    pts = {m->p};
-  } else if (auto* ad = e.as<AttDef>()) {
-    pts = {ad->p};
-  } else if (auto* ld = e.as<Leader>()) {
-    pts = ld->vertices;
-  } else if (e.is<Hatch>() && !geom::entityBounds(e).empty()) {
-    pts = {boundsCentre(e)};
-  } else if (auto* sp = e.as<Spline>()) {
-    pts = sp->fit && !sp->fit->empty() ? *sp->fit : sp->ctrl;
-  } else if (auto* tol = e.as<Tolerance>()) {
-    pts = {tol->p};
-  } else if (auto* im = e.as<Image>()) {
-    const Point2 w = im->u * im->size.w, h = im->v * im->size.h;
-    pts = {im->p, im->p + w, im->p + w + h, im->p + h};
-  } else if (auto* vp = e.as<Viewport>()) {
-    const double hw = vp->w / 2, hh = vp->h / 2;
-    pts = {{vp->c.x - hw, vp->c.y - hh},
-           {vp->c.x + hw, vp->c.y - hh},
-           {vp->c.x + hw, vp->c.y + hh},
-           {vp->c.x - hw, vp->c.y + hh}};
-  } else if (auto* p3 = e.as<Polyline3D>()) {
-    for (const auto& v : p3->vertices) pts.push_back({v.x, v.y});
-  } else if (auto* f = e.as<Face3D>()) {
-    for (const auto& v : f->corners) pts.push_back({v.x, v.y});
+  switch (e.type()) {
+    case EntityType::Line: {
+      const Line& l = e.get<Line>();
+      pts = {l.a, geom::midpoint(l.a, l.b), l.b};
+      break;
+    }
+    case EntityType::Circle: {
+      const Circle& c = e.get<Circle>();
+      pts = {c.c};
+      for (int q = 0; q < 4; ++q) pts.push_back(geom::polar(c.c, q * geom::kPi / 2, c.r));
+      break;
+    }
+    case EntityType::Arc: {
+      const Arc& a = e.get<Arc>();
+      auto ap = arcPoints(a);
+      pts = {ap[0], ap[1], ap[2], a.c};
+      break;
+    }
+    case EntityType::Ellipse: {
+      const Ellipse& el = e.get<Ellipse>();
+      pts = {el.c};
+      for (int q = 0; q < 4; ++q) pts.push_back(ellipseAt(el, q * geom::kPi / 2));
+      break;
+    }
+    case EntityType::LwPolyline: {
+      const LwPolyline& pl = e.get<LwPolyline>();
+      for (std::size_t i = 0; i < pl.vertices.size(); ++i) pts.push_back(vertexOf(pl, i));
+      const std::size_t n = pl.vertices.size();
+      for (std::size_t k = 0; k < segmentCount(pl); ++k)
+        pts.push_back(
+            geom::bulgeMidpoint(vertexOf(pl, k), vertexOf(pl, (k + 1) % n), pl.vertices[k].bulge));
+      break;
+    }
+    case EntityType::Point:
+      pts = {e.get<Point>().p};
+      break;
+    case EntityType::XLine:
+      pts = {e.get<XLine>().p};
+      break;
+    case EntityType::Insert:
+      pts = {e.get<Insert>().p};
+      break;
+    case EntityType::Text:
+      pts = {e.get<Text>().p};
+      break;
+    case EntityType::MText:
+      pts = {e.get<MText>().p};
+      break;
+    case EntityType::AttDef:
+      pts = {e.get<AttDef>().p};
+      break;
+    case EntityType::Leader:
+      pts = e.get<Leader>().vertices;
+      break;
+    case EntityType::Hatch:
+      if (!geom::entityBounds(e).empty()) pts = {boundsCentre(e)};
+      break;
+    case EntityType::Spline: {
+      const Spline& sp = e.get<Spline>();
+      pts = sp.fit && !sp.fit->empty() ? *sp.fit : sp.ctrl;
+      break;
+    }
+    case EntityType::Tolerance:
+      pts = {e.get<Tolerance>().p};
+      break;
+    case EntityType::Image: {
+      const Image& im = e.get<Image>();
+      const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
+      pts = {im.p, im.p + w, im.p + w + h, im.p + h};
+      break;
+    }
+    case EntityType::Viewport: {
+      const Viewport& vp = e.get<Viewport>();
+      const double hw = vp.w / 2, hh = vp.h / 2;
+      pts = {{vp.c.x - hw, vp.c.y - hh},
+             {vp.c.x + hw, vp.c.y - hh},
+             {vp.c.x + hw, vp.c.y + hh},
+             {vp.c.x - hw, vp.c.y + hh}};
+      break;
+    }
+    case EntityType::Polyline3D:
+      for (const auto& v : e.get<Polyline3D>().vertices) pts.push_back({v.x, v.y});
+      break;
+    case EntityType::Face3D:
+      for (const auto& v : e.get<Face3D>().corners) pts.push_back({v.x, v.y});
+      break;
+    case EntityType::Dimension:  // annotationGrips
+    case EntityType::MLeader:    // annotationGrips
+    case EntityType::Table:      // annotationGrips
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
   std::vector<Grip> out;
   out.reserve(pts.size());
@@ -145,153 +191,201 @@ Entity planarMove(const Entity& e, int index, Point2 p) {
   if (auto moved = detail::moveAnnotationGrip(e, index, p)) return std::move(*moved);
   Entity r = e;
   if (index < 0) return r;
-  if (e.is<Line>()) {
-    auto& l = r.edit<Line>();
-    if (index == 0)
-      l.a = p;
-    else if (index == 2)
-      l.b = p;
-    else if (index == 1) {
-      const Point2 d = p - geom::midpoint(l.a, l.b);
-      l.a = l.a + d;
-      l.b = l.b + d;
-    }
-  } else if (e.is<Circle>()) {
-    auto& c = r.edit<Circle>();
-    if (index == 0)
-      c.c = p;
-    else if (index <= 4)
-      c.r = std::max(kMinLength, geom::distance(c.c, p));
-  } else if (e.is<Arc>()) {
-    auto& a = r.edit<Arc>();
-    if (index == 3) {
-      a.c = p;
-    } else if (index <= 2) {
-      auto pts = arcPoints(a);
-      pts[std::size_t(index)] = p;
-      if (auto na = geom::arcThrough(pts[0], pts[1], pts[2])) {
-        a.c = na->c;
-        a.r = na->r;
-        a.start = na->start;
-        a.end = na->end;
+  switch (e.type()) {
+    case EntityType::Line: {
+      auto& l = r.edit<Line>();
+      if (index == 0)
+        l.a = p;
+      else if (index == 2)
+        l.b = p;
+      else if (index == 1) {
+        const Point2 d = p - geom::midpoint(l.a, l.b);
+        l.a = l.a + d;
+        l.b = l.b + d;
       }
+      break;
     }
-  } else if (e.is<Ellipse>()) {
-    auto& el = r.edit<Ellipse>();
-    if (index == 0) {
-      el.c = p;
-    } else if (index == 1 || index == 3) {
-      Point2 axis = index == 1 ? p - el.c : el.c - p;
-      const double oldLen = geom::length(el.major);
-      double len = geom::length(axis);
-      if (len < kMinLength) {
-        axis = geom::unit(el.major) * kMinLength;
-        len = kMinLength;
+    case EntityType::Circle: {
+      auto& c = r.edit<Circle>();
+      if (index == 0)
+        c.c = p;
+      else if (index <= 4)
+        c.r = std::max(kMinLength, geom::distance(c.c, p));
+      break;
+    }
+    case EntityType::Arc: {
+      auto& a = r.edit<Arc>();
+      if (index == 3) {
+        a.c = p;
+      } else if (index <= 2) {
+        auto pts = arcPoints(a);
+        pts[std::size_t(index)] = p;
+        if (auto na = geom::arcThrough(pts[0], pts[1], pts[2])) {
+          a.c = na->c;
+          a.r = na->r;
+          a.start = na->start;
+          a.end = na->end;
+        }
       }
-      el.ratio = std::min(1.0, el.ratio * oldLen / len);
-      el.major = axis;
-    } else if (index == 2 || index == 4) {
-      el.ratio = std::clamp(geom::distance(el.c, p) / geom::length(el.major), 1e-6, 1.0);
+      break;
     }
-  } else if (e.is<LwPolyline>()) {
-    auto& pl = r.edit<LwPolyline>();
-    const std::size_t n = pl.vertices.size();
-    const std::size_t i = std::size_t(index);
-    if (i < n) {
-      pl.vertices[i].x = p.x;
-      pl.vertices[i].y = p.y;
-    } else if (i - n < segmentCount(pl)) {
-      const std::size_t k = i - n, k1 = (k + 1) % n;
-      const Point2 s = vertexOf(pl, k), t = vertexOf(pl, k1);
-      if (geom::isStraightBulge(pl.vertices[k].bulge)) {
-        const Point2 d = p - geom::midpoint(s, t);
-        pl.vertices[k].x += d.x;
-        pl.vertices[k].y += d.y;
-        pl.vertices[k1].x += d.x;
-        pl.vertices[k1].y += d.y;
-      } else {
-        pl.vertices[k].bulge = bulgeThrough(s, p, t);
+    case EntityType::Ellipse: {
+      auto& el = r.edit<Ellipse>();
+      if (index == 0) {
+        el.c = p;
+      } else if (index == 1 || index == 3) {
+        Point2 axis = index == 1 ? p - el.c : el.c - p;
+        const double oldLen = geom::length(el.major);
+        double len = geom::length(axis);
+        if (len < kMinLength) {
+          axis = geom::unit(el.major) * kMinLength;
+          len = kMinLength;
+        }
+        el.ratio = std::min(1.0, el.ratio * oldLen / len);
+        el.major = axis;
+      } else if (index == 2 || index == 4) {
+        el.ratio = std::clamp(geom::distance(el.c, p) / geom::length(el.major), 1e-6, 1.0);
       }
+      break;
     }
-  } else if (index == 0 && e.is<Point>()) {
-    r.edit<Point>().p = p;
-  } else if (index == 0 && e.is<XLine>()) {
-    r.edit<XLine>().p = p;
-  } else if (index == 0 && e.is<Insert>()) {
-    r.edit<Insert>().p = p;
-  } else if (index == 0 && e.is<MText>()) {
-    r.edit<MText>().p = p;
-  } else if (index == 0 && (e.is<Text>() || e.is<AttDef>())) {
-    auto move = [&](TextFields& f) {
-      const Point2 d = p - f.p;
-      f.p = p;
-      if (f.p2) f.p2 = *f.p2 + d;
-    };
-    if (e.is<Text>())
-      move(r.edit<Text>());
-    else
-      move(r.edit<AttDef>());
-  } else if (index == 0 && e.is<Hatch>() && !geom::entityBounds(e).empty()) {
-    const Point2 d = p - boundsCentre(e);
-    r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
-  } else if (e.is<Spline>()) {
-    auto& sp = r.edit<Spline>();
-    const std::size_t i = std::size_t(index);
-    if (sp.fit && !sp.fit->empty()) {
-      if (i >= sp.fit->size()) return r;
-      std::vector<Point2> fit = *sp.fit;
-      fit[i] = p;
-      auto fitted = geom::fitSpline(fit, sp.closed);
-      if (!fitted) return e;
-      sp.degree = fitted->degree;
-      sp.knots = fitted->knots;
-      sp.ctrl = fitted->ctrl;
-      sp.weights.reset();
-      if (!fitted->weights.empty()) sp.weights = fitted->weights;
-      sp.fit = fitted->fit;
-    } else if (i < sp.ctrl.size()) {
-      sp.ctrl[i] = p;
+    case EntityType::LwPolyline: {
+      auto& pl = r.edit<LwPolyline>();
+      const std::size_t n = pl.vertices.size();
+      const std::size_t i = std::size_t(index);
+      if (i < n) {
+        pl.vertices[i].x = p.x;
+        pl.vertices[i].y = p.y;
+      } else if (i - n < segmentCount(pl)) {
+        const std::size_t k = i - n, k1 = (k + 1) % n;
+        const Point2 s = vertexOf(pl, k), t = vertexOf(pl, k1);
+        if (geom::isStraightBulge(pl.vertices[k].bulge)) {
+          const Point2 d = p - geom::midpoint(s, t);
+          pl.vertices[k].x += d.x;
+          pl.vertices[k].y += d.y;
+          pl.vertices[k1].x += d.x;
+          pl.vertices[k1].y += d.y;
+        } else {
+          pl.vertices[k].bulge = bulgeThrough(s, p, t);
+        }
+      }
+      break;
     }
-  } else if (index == 0 && e.is<Tolerance>()) {
-    r.edit<Tolerance>().p = p;
-  } else if (e.is<Image>() && index < 4) {
-    auto& im = r.edit<Image>();
-    const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
-    const Point2 corners[4] = {im.p, im.p + w, im.p + w + h, im.p + h};
-    const Point2 opposite = corners[(index + 2) % 4];
-    const Point2 diag = corners[index] - opposite;
-    const double len2 = geom::dot(diag, diag);
-    const double ratio = len2 > 0 ? geom::dot(p - opposite, diag) / len2 : 0;
-    if (!(ratio > 1e-6)) return e;
-    im.u = im.u * ratio;
-    im.v = im.v * ratio;
-    im.p = opposite + (im.p - opposite) * ratio;
-  } else if (e.is<Viewport>() && index < 4) {
-    auto& vp = r.edit<Viewport>();
-    const double hw = vp.w / 2, hh = vp.h / 2;
-    const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh},
-                               {vp.c.x + hw, vp.c.y - hh},
-                               {vp.c.x + hw, vp.c.y + hh},
-                               {vp.c.x - hw, vp.c.y + hh}};
-    const Point2 opposite = corners[(index + 2) % 4];
-    const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
-    if (w == 0 || h == 0) return e;
-    vp.c = geom::midpoint(p, opposite);
-    vp.w = w;
-    vp.h = h;
-  } else if (e.is<Polyline3D>()) {
-    auto& p3 = r.edit<Polyline3D>();
-    if (std::size_t(index) < p3.vertices.size()) {
-      p3.vertices[std::size_t(index)].x = p.x;
-      p3.vertices[std::size_t(index)].y = p.y;
+    case EntityType::Point:
+      if (index == 0) r.edit<Point>().p = p;
+      break;
+    case EntityType::XLine:
+      if (index == 0) r.edit<XLine>().p = p;
+      break;
+    case EntityType::Insert:
+      if (index == 0) r.edit<Insert>().p = p;
+      break;
+    case EntityType::MText:
+      if (index == 0) r.edit<MText>().p = p;
+      break;
+    case EntityType::Text:
+    case EntityType::AttDef:
+      if (index == 0) {
+        auto move = [&](TextFields& f) {
+          const Point2 d = p - f.p;
+          f.p = p;
+          if (f.p2) f.p2 = *f.p2 + d;
+        };
+        if (e.is<Text>())
+          move(r.edit<Text>());
+        else
+          move(r.edit<AttDef>());
+      }
+      break;
+    case EntityType::Hatch:
+      if (index == 0 && !geom::entityBounds(e).empty()) {
+        const Point2 d = p - boundsCentre(e);
+        r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
+      }
+      break;
+    case EntityType::Spline: {
+      auto& sp = r.edit<Spline>();
+      const std::size_t i = std::size_t(index);
+      if (sp.fit && !sp.fit->empty()) {
+        if (i >= sp.fit->size()) return r;
+        std::vector<Point2> fit = *sp.fit;
+        fit[i] = p;
+        auto fitted = geom::fitSpline(fit, sp.closed);
+        if (!fitted) return e;
+        sp.degree = fitted->degree;
+        sp.knots = fitted->knots;
+        sp.ctrl = fitted->ctrl;
+        sp.weights.reset();
+        if (!fitted->weights.empty()) sp.weights = fitted->weights;
+        sp.fit = fitted->fit;
+      } else if (i < sp.ctrl.size()) {
+        sp.ctrl[i] = p;
+      }
+      break;
     }
-  } else if (e.is<Face3D>() && index < 4) {
-    auto& f = r.edit<Face3D>();
-    f.corners[std::size_t(index)].x = p.x;
-    f.corners[std::size_t(index)].y = p.y;
-  } else if (e.is<Leader>()) {
-    auto& ld = r.edit<Leader>();
-    if (std::size_t(index) < ld.vertices.size()) ld.vertices[std::size_t(index)] = p;
+    case EntityType::Tolerance:
+      if (index == 0) r.edit<Tolerance>().p = p;
+      break;
+    case EntityType::Image: {
+      if (index >= 4) break;
+      auto& im = r.edit<Image>();
+      const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
+      const Point2 corners[4] = {im.p, im.p + w, im.p + w + h, im.p + h};
+      const Point2 opposite = corners[(index + 2) % 4];
+      const Point2 diag = corners[index] - opposite;
+      const double len2 = geom::dot(diag, diag);
+      const double ratio = len2 > 0 ? geom::dot(p - opposite, diag) / len2 : 0;
+      if (!(ratio > 1e-6)) return e;
+      im.u = im.u * ratio;
+      im.v = im.v * ratio;
+      im.p = opposite + (im.p - opposite) * ratio;
+      break;
+    }
+    case EntityType::Viewport: {
+      if (index >= 4) break;
+      auto& vp = r.edit<Viewport>();
+      const double hw = vp.w / 2, hh = vp.h / 2;
+      const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh},
+                                 {vp.c.x + hw, vp.c.y - hh},
+                                 {vp.c.x + hw, vp.c.y + hh},
+                                 {vp.c.x - hw, vp.c.y + hh}};
+      const Point2 opposite = corners[(index + 2) % 4];
+      const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
+      if (w == 0 || h == 0) return e;
+      vp.c = geom::midpoint(p, opposite);
+      vp.w = w;
+      vp.h = h;
+      break;
+    }
+    case EntityType::Polyline3D: {
+      auto& p3 = r.edit<Polyline3D>();
+      if (std::size_t(index) < p3.vertices.size()) {
+        p3.vertices[std::size_t(index)].x = p.x;
+        p3.vertices[std::size_t(index)].y = p.y;
+      }
+      break;
+    }
+    case EntityType::Face3D:
+      if (index < 4) {
+        auto& f = r.edit<Face3D>();
+        f.corners[std::size_t(index)].x = p.x;
+        f.corners[std::size_t(index)].y = p.y;
+      }
+      break;
+    case EntityType::Leader: {
+      auto& ld = r.edit<Leader>();
+      if (std::size_t(index) < ld.vertices.size()) ld.vertices[std::size_t(index)] = p;
+      break;
+    }
+    case EntityType::Dimension:  // moveAnnotationGrip
+    case EntityType::MLeader:    // moveAnnotationGrip
+    case EntityType::Table:      // moveAnnotationGrip
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
   return r;
 }

@@ -52,6 +52,15 @@ constexpr std::array<KindInfo, 10> kKinds{{
     {SnapKind::Nea, "nea", "Cercano", {"CER", "NEA"}},
 }};
 
+// One row per SnapKind but Curve (no setting, only a dimension's stored reference), in its
+// order.
+constexpr bool snapRowsInOrder() {
+  for (std::size_t i = 0; i < kKinds.size(); ++i)
+    if (kKinds[i].kind != static_cast<SnapKind>(i) || kKinds[i].code.empty()) return false;
+  return kKinds.size() == static_cast<std::size_t>(SnapKind::Curve);
+}
+static_assert(snapRowsInOrder(), "kKinds needs one row per SnapKind but Curve, in its order");
+
 // None for SnapKind::Curve.
 const KindInfo* info(SnapKind k) {
   for (const auto& i : kKinds)

@@ -146,9 +146,28 @@ bool bindableKind(EntityType t) {
     case EntityType::Polyline3D:
     case EntityType::Spline:
       return true;
-    default:
-      return false;
+    case EntityType::XLine:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
+  return false;
 }
 
 bool sameLayout(const Entity& a, const Entity& b) { return a.layout() == b.layout(); }

@@ -68,61 +68,122 @@ bool finite(const TextFields& t) {
 bool entityFinite(const Entity& e, int depth);
 
 bool typeFinite(const Entity& e, int depth) {
-  if (const Line* l = e.as<Line>()) return finite(l->a) && finite(l->b) && (!l->z || (finite((*l->z)[0]) && finite((*l->z)[1])));
-  if (const Circle* c = e.as<Circle>()) return finite(c->c) && finite(c->r);
-  if (const Arc* a = e.as<Arc>()) return finite(a->c) && finite(a->r) && finite(a->start) && finite(a->end);
-  if (const LwPolyline* p = e.as<LwPolyline>()) return finite(p->vertices) && finite(p->width);
-  if (const Point* p = e.as<Point>()) return finite(p->p) && finite(p->z);
-  if (const XLine* x = e.as<XLine>()) return finite(x->p) && finite(x->d) && finite(x->dir) && finite(x->z);
-  if (const Ellipse* el = e.as<Ellipse>()) return finite(el->c) && finite(el->major) && finite(el->ratio) && finite(el->start) && finite(el->end);
-  if (const Insert* i = e.as<Insert>()) {
-    if (!(finite(i->p) && finite(i->sx) && finite(i->sy) && finite(i->rot))) return false;
-    if (i->attribs && depth < 6) {
-      for (const Entity& a : *i->attribs) {
-        if (!entityFinite(a, depth + 1)) return false;
+  switch (e.type()) {
+    case EntityType::Line: {
+      const Line& l = e.get<Line>();
+      return finite(l.a) && finite(l.b) && (!l.z || (finite((*l.z)[0]) && finite((*l.z)[1])));
+    }
+    case EntityType::Circle: {
+      const Circle& c = e.get<Circle>();
+      return finite(c.c) && finite(c.r);
+    }
+    case EntityType::Arc: {
+      const Arc& a = e.get<Arc>();
+      return finite(a.c) && finite(a.r) && finite(a.start) && finite(a.end);
+    }
+    case EntityType::LwPolyline: {
+      const LwPolyline& p = e.get<LwPolyline>();
+      return finite(p.vertices) && finite(p.width);
+    }
+    case EntityType::Point: {
+      const Point& p = e.get<Point>();
+      return finite(p.p) && finite(p.z);
+    }
+    case EntityType::XLine: {
+      const XLine& x = e.get<XLine>();
+      return finite(x.p) && finite(x.d) && finite(x.dir) && finite(x.z);
+    }
+    case EntityType::Ellipse: {
+      const Ellipse& el = e.get<Ellipse>();
+      return finite(el.c) && finite(el.major) && finite(el.ratio) && finite(el.start) &&
+             finite(el.end);
+    }
+    case EntityType::Insert: {
+      const Insert& i = e.get<Insert>();
+      if (!(finite(i.p) && finite(i.sx) && finite(i.sy) && finite(i.rot))) return false;
+      if (i.attribs && depth < 6) {
+        for (const Entity& a : *i.attribs) {
+          if (!entityFinite(a, depth + 1)) return false;
+        }
       }
+      return !i.clip || finite(i.clip->boundary);
     }
-    return !i->clip || finite(i->clip->boundary);
-  }
-  if (const TextFields* t = textFields(e)) return finite(*t);
-  if (const MText* m = e.as<MText>()) return finite(m->p) && finite(m->height) && finite(m->width) && finite(m->rot) && finite(m->lineSpacing);
-  if (const Dimension* d = e.as<Dimension>()) {
-    return finite(d->p1) && finite(d->p2) && finite(d->line) && finite(d->rot) && finite(d->center) &&
-           finite(d->textPos) && (!d->breaks || finite(*d->breaks)) && finite(d->hdir);
-  }
-  if (const Leader* l = e.as<Leader>()) return finite(l->vertices);
-  if (const Hatch* h = e.as<Hatch>()) {
-    for (const HatchLoop& loop : *h->loops) {
-      if (!finite(loop)) return false;
+    case EntityType::Text:
+    case EntityType::AttDef:
+    case EntityType::Attrib:
+      return finite(*textFields(e));
+    case EntityType::MText: {
+      const MText& m = e.get<MText>();
+      return finite(m.p) && finite(m.height) && finite(m.width) && finite(m.rot) &&
+             finite(m.lineSpacing);
     }
-    for (const HatchLine& l : *h->lines) {
-      if (!finite(l.angle) || !finite(l.base) || !finite(l.offset) || !finite(l.dashes)) return false;
+    case EntityType::Dimension: {
+      const Dimension& d = e.get<Dimension>();
+      return finite(d.p1) && finite(d.p2) && finite(d.line) && finite(d.rot) && finite(d.center) &&
+             finite(d.textPos) && (!d.breaks || finite(*d.breaks)) && finite(d.hdir);
     }
-    return finite(h->scale) && finite(h->angle);
-  }
-  if (const Spline* s = e.as<Spline>()) return finite(s->knots) && finite(s->ctrl) && (!s->weights || finite(*s->weights)) && (!s->fit || finite(*s->fit));
-  if (const MLeader* m = e.as<MLeader>()) {
-    for (const auto& l : m->leaders) {
-      if (!finite(l)) return false;
+    case EntityType::Leader:
+      return finite(e.get<Leader>().vertices);
+    case EntityType::Hatch: {
+      const Hatch& h = e.get<Hatch>();
+      for (const HatchLoop& loop : *h.loops) {
+        if (!finite(loop)) return false;
+      }
+      for (const HatchLine& l : *h.lines) {
+        if (!finite(l.angle) || !finite(l.base) || !finite(l.offset) || !finite(l.dashes))
+          return false;
+      }
+      return finite(h.scale) && finite(h.angle);
     }
-    return finite(m->landing) && finite(m->dogleg) && finite(m->gap) && finite(m->height) && finite(m->arrowSize) && finite(m->hdir);
-  }
-  if (const Table* t = e.as<Table>()) return finite(t->p) && finite(t->cols) && finite(t->rows) && finite(t->height) && finite(t->hdir);
-  if (const Tolerance* t = e.as<Tolerance>()) return finite(t->p) && finite(t->height) && finite(t->rot);
-  if (const Image* i = e.as<Image>()) return finite(i->p) && finite(i->u) && finite(i->v) && finite(i->size.w) && finite(i->size.h) && (!i->clip || finite(*i->clip));
-  if (const Viewport* v = e.as<Viewport>()) return finite(v->c) && finite(v->w) && finite(v->h) && finite(v->view) && finite(v->scale);
-  if (const Polyline3D* p = e.as<Polyline3D>()) return finite(p->vertices);
-  if (const Face3D* f = e.as<Face3D>()) {
-    for (const Point3& c : f->corners) {
-      if (!finite(c)) return false;
+    case EntityType::Spline: {
+      const Spline& s = e.get<Spline>();
+      return finite(s.knots) && finite(s.ctrl) && (!s.weights || finite(*s.weights)) &&
+             (!s.fit || finite(*s.fit));
     }
-    return true;
-  }
-  if (const Mesh* m = e.as<Mesh>()) {
-    for (double v : m->m.m) {
-      if (!finite(v)) return false;
+    case EntityType::MLeader: {
+      const MLeader& m = e.get<MLeader>();
+      for (const auto& l : m.leaders) {
+        if (!finite(l)) return false;
+      }
+      return finite(m.landing) && finite(m.dogleg) && finite(m.gap) && finite(m.height) &&
+             finite(m.arrowSize) && finite(m.hdir);
     }
-    return finite(*m->positions);
+    case EntityType::Table: {
+      const Table& t = e.get<Table>();
+      return finite(t.p) && finite(t.cols) && finite(t.rows) && finite(t.height) && finite(t.hdir);
+    }
+    case EntityType::Tolerance: {
+      const Tolerance& t = e.get<Tolerance>();
+      return finite(t.p) && finite(t.height) && finite(t.rot);
+    }
+    case EntityType::Image: {
+      const Image& i = e.get<Image>();
+      return finite(i.p) && finite(i.u) && finite(i.v) && finite(i.size.w) && finite(i.size.h) &&
+             (!i.clip || finite(*i.clip));
+    }
+    case EntityType::Viewport: {
+      const Viewport& v = e.get<Viewport>();
+      return finite(v.c) && finite(v.w) && finite(v.h) && finite(v.view) && finite(v.scale);
+    }
+    case EntityType::Polyline3D:
+      return finite(e.get<Polyline3D>().vertices);
+    case EntityType::Face3D:
+      for (const Point3& c : e.get<Face3D>().corners) {
+        if (!finite(c)) return false;
+      }
+      return true;
+    case EntityType::Mesh: {
+      const Mesh& m = e.get<Mesh>();
+      for (double v : m.m.m) {
+        if (!finite(v)) return false;
+      }
+      return finite(*m.positions);
+    }
+    case EntityType::Solid3D:  // shape text and display wires, not checked
+    case EntityType::Region:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+      break;
   }
   return true;
 }

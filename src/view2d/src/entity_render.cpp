@@ -261,7 +261,20 @@ std::optional<RenderedEntity> renderEntity(const DisplayContext& ctx, const Enti
     case EntityType::XLine:  // clipped to the view at every frame
     case EntityType::Raw:
       break;
-    default:
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::Ellipse:
+    case EntityType::Spline:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
       tessellate(ctx, e, out);
   }
   return out;

@@ -41,9 +41,31 @@ size_t poolHandlesOf(const Entity& e) {
     }
     case EntityType::Polyline3D:
       return e.get<Polyline3D>().vertices.size() + 1;
-    default:
-      return 0;
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Face3D:
+    case EntityType::SectionPlane:
+    case EntityType::Attrib:
+      break;
   }
+  return 0;
 }
 
 size_t poolHandlesTaken(const Entity& e) {
@@ -63,9 +85,35 @@ size_t poolHandlesTaken(const Entity& e) {
       if (r.pairs.get().empty() || !r.children) return 0;
       return r.children->get().size() + 1;
     }
-    default:
-      return poolHandlesOf(e);
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Attrib:
+      break;
   }
+  return poolHandlesOf(e);
 }
 
 Point2 textBaselineStart(const TextFields& t) {

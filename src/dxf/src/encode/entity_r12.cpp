@@ -279,8 +279,10 @@ void encodeR12(EncodeContext& ctx, const Entity& e) {
       }
       return;
     }
-    default:
-      return;  // dimensions, tolerances, viewports, section planes: no release 12 form yet
+    case EntityType::Viewport:      // no release 12 form yet
+    case EntityType::SectionPlane:  // no release 12 form yet
+    case EntityType::Attrib:        // written with its insert
+      return;
   }
 }
 

@@ -47,9 +47,27 @@ bool InsertBoxes::movesWithPlacement(const Entity& e, int depth) {
       Matrix2D placement;
       return plainInsert(e, placement) && boxOf(*e.get<Insert>().block, depth + 1).usable;
     }
-    default:  // wrapped texts, annotations, fills, curves flattened by tolerance...
-      return false;
+    // Wrapped texts, annotations, fills, curves flattened by tolerance...
+    case EntityType::XLine:
+    case EntityType::MText:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
+  return false;
 }
 
 const InsertBoxes::BlockBox& InsertBoxes::boxOf(const Block& block, int depth) {

@@ -50,9 +50,28 @@ bool namesStylesOrBlocks(EntityType t) {
     case EntityType::Hatch:
     case EntityType::Insert:
       return true;
-    default:
-      return false;
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Spline:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+      break;
   }
+  return false;
 }
 
 RunSurvey surveyRun(std::span<const EntityPtr> entities, size_t from, size_t to, bool handles) {

@@ -71,7 +71,29 @@ AnnotationDisplay annotationDisplay(const Entity& e) {
       out.texts = std::move(d.texts);
       break;
     }
-    default:
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Hatch:
+    case EntityType::Spline:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
       break;
   }
   return out;

@@ -130,7 +130,25 @@ void appendFallback(std::vector<Entity>& out, const Entity& e, const Matrix2D& m
       out.push_back(geom::transformEntity(flat, m));
       return;
     }
-    default:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Viewport:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
       break;
   }
   // The texts of annotations follow the text rule, so that they are not lost.

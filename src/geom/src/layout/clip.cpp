@@ -118,7 +118,24 @@ void appendClipped(std::vector<Entity>& out, const Entity& e, const PointList& b
     case EntityType::Hatch:
       if (auto h = clipHatch(e, boundary, inverted)) out.push_back(std::move(*h));
       return;
-    default:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::XLine:
+    case EntityType::Ellipse:
+    case EntityType::Insert:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Spline:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Polyline3D:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
       break;
   }
   const std::vector<geom::Polyline> lines = cutLines(e);

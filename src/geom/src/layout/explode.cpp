@@ -159,9 +159,26 @@ std::vector<Component> explodeComponents(const Entity& e) {
     case EntityType::Spline:
     case EntityType::Polyline3D:
       return curve(e);
-    default:
-      return out;
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
+  return out;
 }
 
 }  // namespace tessaro::layout

@@ -43,9 +43,34 @@ std::optional<double> curveLength(const Entity& e) {
         for (std::size_t i = 0; i + 1 < p.size(); ++i) total += geom::distance(p[i], p[i + 1]);
       return total;
     }
-    default:
-      return std::nullopt;
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::LwPolyline:
+    case EntityType::Point:
+    case EntityType::XLine:
+    case EntityType::Insert:
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::AttDef:
+    case EntityType::Dimension:
+    case EntityType::Leader:
+    case EntityType::Hatch:
+    case EntityType::MLeader:
+    case EntityType::Table:
+    case EntityType::Tolerance:
+    case EntityType::Image:
+    case EntityType::Viewport:
+    case EntityType::Face3D:
+    case EntityType::Solid3D:
+    case EntityType::Region:
+    case EntityType::Mesh:
+    case EntityType::SectionPlane:
+    case EntityType::Raw:
+    case EntityType::Attrib:
+      break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
