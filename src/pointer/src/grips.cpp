@@ -187,89 +187,158 @@ std::vector<Grip> planarGrips(const Entity& e) {
   return out;
 }
 
+void moveLineGrip(Line& l, int index, Point2 p) {
+  if (index == 0)
+    l.a = p;
+  else if (index == 2)
+    l.b = p;
+  else if (index == 1) {
+    const Point2 d = p - geom::midpoint(l.a, l.b);
+    l.a = l.a + d;
+    l.b = l.b + d;
+  }
+}
+
+void moveCircleGrip(Circle& c, int index, Point2 p) {
+  if (index == 0)
+    c.c = p;
+  else if (index <= 4)
+    c.r = std::max(kMinLength, geom::distance(c.c, p));
+}
+
+void moveArcGrip(Arc& a, int index, Point2 p) {
+  if (index == 3) {
+    a.c = p;
+  } else if (index <= 2) {
+    auto pts = arcPoints(a);
+    pts[std::size_t(index)] = p;
+    if (auto na = geom::arcThrough(pts[0], pts[1], pts[2])) {
+      a.c = na->c;
+      a.r = na->r;
+      a.start = na->start;
+      a.end = na->end;
+    }
+  }
+}
+
+void moveEllipseGrip(Ellipse& el, int index, Point2 p) {
+  if (index == 0) {
+    el.c = p;
+  } else if (index == 1 || index == 3) {
+    Point2 axis = index == 1 ? p - el.c : el.c - p;
+    const double oldLen = geom::length(el.major);
+    double len = geom::length(axis);
+    if (len < kMinLength) {
+      axis = geom::unit(el.major) * kMinLength;
+      len = kMinLength;
+    }
+    el.ratio = std::min(1.0, el.ratio * oldLen / len);
+    el.major = axis;
+  } else if (index == 2 || index == 4) {
+    el.ratio = std::clamp(geom::distance(el.c, p) / geom::length(el.major), 1e-6, 1.0);
+  }
+}
+
+void movePolylineGrip(LwPolyline& pl, int index, Point2 p) {
+  const std::size_t n = pl.vertices.size();
+  const std::size_t i = std::size_t(index);
+  if (i < n) {
+    pl.vertices[i].x = p.x;
+    pl.vertices[i].y = p.y;
+  } else if (i - n < segmentCount(pl)) {
+    const std::size_t k = i - n, k1 = (k + 1) % n;
+    const Point2 s = vertexOf(pl, k), t = vertexOf(pl, k1);
+    if (geom::isStraightBulge(pl.vertices[k].bulge)) {
+      const Point2 d = p - geom::midpoint(s, t);
+      pl.vertices[k].x += d.x;
+      pl.vertices[k].y += d.y;
+      pl.vertices[k1].x += d.x;
+      pl.vertices[k1].y += d.y;
+    } else {
+      pl.vertices[k].bulge = bulgeThrough(s, p, t);
+    }
+  }
+}
+
+void moveTextGrip(TextFields& f, Point2 p) {
+  const Point2 d = p - f.p;
+  f.p = p;
+  if (f.p2) f.p2 = *f.p2 + d;
+}
+
+// False when the fit points moved give no spline (the record stays as it was).
+bool moveSplineGrip(Spline& sp, int index, Point2 p) {
+  const std::size_t i = std::size_t(index);
+  if (sp.fit && !sp.fit->empty()) {
+    if (i >= sp.fit->size()) return true;
+    std::vector<Point2> fit = *sp.fit;
+    fit[i] = p;
+    auto fitted = geom::fitSpline(fit, sp.closed);
+    if (!fitted) return false;
+    sp.degree = fitted->degree;
+    sp.knots = fitted->knots;
+    sp.ctrl = fitted->ctrl;
+    sp.weights.reset();
+    if (!fitted->weights.empty()) sp.weights = fitted->weights;
+    sp.fit = fitted->fit;
+  } else if (i < sp.ctrl.size()) {
+    sp.ctrl[i] = p;
+  }
+  return true;
+}
+
+// Scales the image about the corner opposite grip `index` (0..3); false when the new corner
+// would fold the image over.
+bool moveImageCorner(Image& im, int index, Point2 p) {
+  const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
+  const Point2 corners[4] = {im.p, im.p + w, im.p + w + h, im.p + h};
+  const Point2 opposite = corners[(index + 2) % 4];
+  const Point2 diag = corners[index] - opposite;
+  const double len2 = geom::dot(diag, diag);
+  const double ratio = len2 > 0 ? geom::dot(p - opposite, diag) / len2 : 0;
+  if (!(ratio > 1e-6)) return false;
+  im.u = im.u * ratio;
+  im.v = im.v * ratio;
+  im.p = opposite + (im.p - opposite) * ratio;
+  return true;
+}
+
+// Moves corner `index` (0..3) with the opposite one fixed; false when the frame would close.
+bool moveViewportCorner(Viewport& vp, int index, Point2 p) {
+  const double hw = vp.w / 2, hh = vp.h / 2;
+  const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh},
+                             {vp.c.x + hw, vp.c.y - hh},
+                             {vp.c.x + hw, vp.c.y + hh},
+                             {vp.c.x - hw, vp.c.y + hh}};
+  const Point2 opposite = corners[(index + 2) % 4];
+  const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
+  if (w == 0 || h == 0) return false;
+  vp.c = geom::midpoint(p, opposite);
+  vp.w = w;
+  vp.h = h;
+  return true;
+}
+
 Entity planarMove(const Entity& e, int index, Point2 p) {
   if (auto moved = detail::moveAnnotationGrip(e, index, p)) return std::move(*moved);
   Entity r = e;
   if (index < 0) return r;
   switch (e.type()) {
-    case EntityType::Line: {
-      auto& l = r.edit<Line>();
-      if (index == 0)
-        l.a = p;
-      else if (index == 2)
-        l.b = p;
-      else if (index == 1) {
-        const Point2 d = p - geom::midpoint(l.a, l.b);
-        l.a = l.a + d;
-        l.b = l.b + d;
-      }
+    case EntityType::Line:
+      moveLineGrip(r.edit<Line>(), index, p);
       break;
-    }
-    case EntityType::Circle: {
-      auto& c = r.edit<Circle>();
-      if (index == 0)
-        c.c = p;
-      else if (index <= 4)
-        c.r = std::max(kMinLength, geom::distance(c.c, p));
+    case EntityType::Circle:
+      moveCircleGrip(r.edit<Circle>(), index, p);
       break;
-    }
-    case EntityType::Arc: {
-      auto& a = r.edit<Arc>();
-      if (index == 3) {
-        a.c = p;
-      } else if (index <= 2) {
-        auto pts = arcPoints(a);
-        pts[std::size_t(index)] = p;
-        if (auto na = geom::arcThrough(pts[0], pts[1], pts[2])) {
-          a.c = na->c;
-          a.r = na->r;
-          a.start = na->start;
-          a.end = na->end;
-        }
-      }
+    case EntityType::Arc:
+      moveArcGrip(r.edit<Arc>(), index, p);
       break;
-    }
-    case EntityType::Ellipse: {
-      auto& el = r.edit<Ellipse>();
-      if (index == 0) {
-        el.c = p;
-      } else if (index == 1 || index == 3) {
-        Point2 axis = index == 1 ? p - el.c : el.c - p;
-        const double oldLen = geom::length(el.major);
-        double len = geom::length(axis);
-        if (len < kMinLength) {
-          axis = geom::unit(el.major) * kMinLength;
-          len = kMinLength;
-        }
-        el.ratio = std::min(1.0, el.ratio * oldLen / len);
-        el.major = axis;
-      } else if (index == 2 || index == 4) {
-        el.ratio = std::clamp(geom::distance(el.c, p) / geom::length(el.major), 1e-6, 1.0);
-      }
+    case EntityType::Ellipse:
+      moveEllipseGrip(r.edit<Ellipse>(), index, p);
       break;
-    }
-    case EntityType::LwPolyline: {
-      auto& pl = r.edit<LwPolyline>();
-      const std::size_t n = pl.vertices.size();
-      const std::size_t i = std::size_t(index);
-      if (i < n) {
-        pl.vertices[i].x = p.x;
-        pl.vertices[i].y = p.y;
-      } else if (i - n < segmentCount(pl)) {
-        const std::size_t k = i - n, k1 = (k + 1) % n;
-        const Point2 s = vertexOf(pl, k), t = vertexOf(pl, k1);
-        if (geom::isStraightBulge(pl.vertices[k].bulge)) {
-          const Point2 d = p - geom::midpoint(s, t);
-          pl.vertices[k].x += d.x;
-          pl.vertices[k].y += d.y;
-          pl.vertices[k1].x += d.x;
-          pl.vertices[k1].y += d.y;
-        } else {
-          pl.vertices[k].bulge = bulgeThrough(s, p, t);
-        }
-      }
+    case EntityType::LwPolyline:
+      movePolylineGrip(r.edit<LwPolyline>(), index, p);
       break;
-    }
     case EntityType::Point:
       if (index == 0) r.edit<Point>().p = p;
       break;
@@ -283,18 +352,10 @@ Entity planarMove(const Entity& e, int index, Point2 p) {
       if (index == 0) r.edit<MText>().p = p;
       break;
     case EntityType::Text:
+      if (index == 0) moveTextGrip(r.edit<Text>(), p);
+      break;
     case EntityType::AttDef:
-      if (index == 0) {
-        auto move = [&](TextFields& f) {
-          const Point2 d = p - f.p;
-          f.p = p;
-          if (f.p2) f.p2 = *f.p2 + d;
-        };
-        if (e.is<Text>())
-          move(r.edit<Text>());
-        else
-          move(r.edit<AttDef>());
-      }
+      if (index == 0) moveTextGrip(r.edit<AttDef>(), p);
       break;
     case EntityType::Hatch:
       if (index == 0 && !geom::entityBounds(e).empty()) {
@@ -302,60 +363,18 @@ Entity planarMove(const Entity& e, int index, Point2 p) {
         r = geom::transformEntity(e, Matrix2D{1, 0, 0, 1, d.x, d.y});
       }
       break;
-    case EntityType::Spline: {
-      auto& sp = r.edit<Spline>();
-      const std::size_t i = std::size_t(index);
-      if (sp.fit && !sp.fit->empty()) {
-        if (i >= sp.fit->size()) return r;
-        std::vector<Point2> fit = *sp.fit;
-        fit[i] = p;
-        auto fitted = geom::fitSpline(fit, sp.closed);
-        if (!fitted) return e;
-        sp.degree = fitted->degree;
-        sp.knots = fitted->knots;
-        sp.ctrl = fitted->ctrl;
-        sp.weights.reset();
-        if (!fitted->weights.empty()) sp.weights = fitted->weights;
-        sp.fit = fitted->fit;
-      } else if (i < sp.ctrl.size()) {
-        sp.ctrl[i] = p;
-      }
+    case EntityType::Spline:
+      if (!moveSplineGrip(r.edit<Spline>(), index, p)) return e;
       break;
-    }
     case EntityType::Tolerance:
       if (index == 0) r.edit<Tolerance>().p = p;
       break;
-    case EntityType::Image: {
-      if (index >= 4) break;
-      auto& im = r.edit<Image>();
-      const Point2 w = im.u * im.size.w, h = im.v * im.size.h;
-      const Point2 corners[4] = {im.p, im.p + w, im.p + w + h, im.p + h};
-      const Point2 opposite = corners[(index + 2) % 4];
-      const Point2 diag = corners[index] - opposite;
-      const double len2 = geom::dot(diag, diag);
-      const double ratio = len2 > 0 ? geom::dot(p - opposite, diag) / len2 : 0;
-      if (!(ratio > 1e-6)) return e;
-      im.u = im.u * ratio;
-      im.v = im.v * ratio;
-      im.p = opposite + (im.p - opposite) * ratio;
+    case EntityType::Image:
+      if (index < 4 && !moveImageCorner(r.edit<Image>(), index, p)) return e;
       break;
-    }
-    case EntityType::Viewport: {
-      if (index >= 4) break;
-      auto& vp = r.edit<Viewport>();
-      const double hw = vp.w / 2, hh = vp.h / 2;
-      const Point2 corners[4] = {{vp.c.x - hw, vp.c.y - hh},
-                                 {vp.c.x + hw, vp.c.y - hh},
-                                 {vp.c.x + hw, vp.c.y + hh},
-                                 {vp.c.x - hw, vp.c.y + hh}};
-      const Point2 opposite = corners[(index + 2) % 4];
-      const double w = std::fabs(p.x - opposite.x), h = std::fabs(p.y - opposite.y);
-      if (w == 0 || h == 0) return e;
-      vp.c = geom::midpoint(p, opposite);
-      vp.w = w;
-      vp.h = h;
+    case EntityType::Viewport:
+      if (index < 4 && !moveViewportCorner(r.edit<Viewport>(), index, p)) return e;
       break;
-    }
     case EntityType::Polyline3D: {
       auto& p3 = r.edit<Polyline3D>();
       if (std::size_t(index) < p3.vertices.size()) {
