@@ -1,5 +1,6 @@
 // Preserved (RAW) entities and the solids kept with their ACIS text.
 #include "decode/kinds.h"
+#include "tessaro/dxf/acis_cipher.h"
 
 namespace tessaro {
 
@@ -70,29 +71,6 @@ std::optional<RawPairs> dxfRawPairs(const DxfObject& o) {
       if (!common) full.push_back(p);
     }
     return full;
-  }
-  return out;
-}
-
-std::string decodeAcisText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == ' ') {
-      out += ' ';
-    } else if (c == '@') {
-      out += '_';
-    } else if (c == '_') {
-      out += '@';
-    } else if (c >= 'A' && c <= '^') {
-      out += static_cast<char>(159 - c);
-      if (c == '^' && i + 1 < s.size() && s[i + 1] == ' ') ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c ^ 95);
-    } else {
-      out += static_cast<char>(c);
-    }
   }
   return out;
 }

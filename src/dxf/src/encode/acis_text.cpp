@@ -1,32 +1,13 @@
 #include "encode/acis_text.h"
 
-namespace tessaro::dxfenc {
+#include "tessaro/dxf/acis_cipher.h"
 
-std::string encodeAcisLine(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + 8);
-  for (char ch : line) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == ' ') {
-      out += ' ';
-    } else if (c == '@') {
-      out += '_';
-    } else if (c == '_') {
-      out += '@';
-    } else if (c >= 'A' && c <= '^') {
-      out += static_cast<char>(159 - c);
-      if (c == 'A') out += ' ';
-    } else {
-      out += static_cast<char>(c ^ 95);
-    }
-  }
-  return out;
-}
+namespace tessaro::dxfenc {
 
 size_t writeAcisLines(DxfWriter& w, const std::vector<std::string>& lines) {
   size_t written = 0;
   for (const std::string& line : lines) {
-    std::string enc = encodeAcisLine(line);
+    std::string enc = encodeAcisText(line);
     size_t pos = 0;
     int code = 1;
     do {

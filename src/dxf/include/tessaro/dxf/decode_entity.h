@@ -56,9 +56,6 @@ DxfDecoded decodeDxfEntity(const DxfObject& object, DxfPairStream& stream,
 // object cannot be kept.
 std::optional<RawPairs> dxfRawPairs(const DxfObject& object);
 
-// The DXF character transformation of ACIS text ("space stays, @ and _ swap, ...").
-std::string decodeAcisText(std::string_view s);
-
 // The points of a hatch spline edge: the rational curve sampled at max(16, 8 × control
 // points) + 1 even parameters, without the last; the control points without the last when
 // the data is not a valid spline.
