@@ -10,9 +10,13 @@ TEST(AcisCipher, KnownLinesBothWays) {
   struct Case {
     std::string sat, stored;
   };
+  // The image of "A" is "^" and a blank.
   const Case cases[] = {
-      {"400 0 1 0", "koo o n o"},   {"ACIS", "^ \\VL"},  // a blank follows the image of "A"
-      {"body $-1 #", "=0;& {rn |"}, {"@_", "_@"},       {"", ""},
+      {"400 0 1 0", "koo o n o"},
+      {"ACIS", "^ \\VL"},
+      {"body $-1 #", "=0;& {rn |"},
+      {"@_", "_@"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(encodeAcisText(c.sat), c.stored) << c.sat;
