@@ -73,10 +73,11 @@ Source sourceOf(const DrawingData& data) {
   return s;
 }
 
-void preparePlan(Plan& plan) {
-  Source& src = plan.src;
+namespace {
 
-  // ---- Layouts and spaces.
+// The layouts, the entities of each space and the numbers of the viewports.
+void planSpaces(Plan& plan) {
+  Source& src = plan.src;
   if (src.header.layouts && src.header.layouts->is_array())
     for (const auto& l : *src.header.layouts) {
       std::string name = jsonString(l, "name");
@@ -122,10 +123,20 @@ void preparePlan(Plan& plan) {
     for (const EntityPtr& e : l.entities)
       if (e->type() == EntityType::Viewport) plan.viewportIds[e.get()] = id++;
   }
+}
 
-  // ---- Block definitions: the drawing's, then those reached through inserts.
-  std::set<std::string> written;
+// The block definitions to write (the drawing's, then those reached through inserts) and the
+// dynamic inserts, which get blocks of their own.
+struct ReachedBlocks {
   std::vector<BlockPtr> defs;
+  std::vector<const Entity*> dynamicInserts;
+};
+
+ReachedBlocks reachBlocks(const Plan& plan, std::set<std::string>& written) {
+  const Source& src = plan.src;
+  const EntitySurvey& survey = plan.survey;
+  ReachedBlocks reached;
+  std::vector<BlockPtr>& defs = reached.defs;
   std::function<void(std::span<const EntityPtr>, int)> reach;
   std::unordered_set<const Block*> offered;  // a block offered again changes nothing
   auto addBlock = [&](const BlockPtr& b, int depth) {
@@ -134,7 +145,7 @@ void preparePlan(Plan& plan) {
     defs.push_back(b);
     if (!b->xref && depth < kNestingDepth) reach(b->entities, depth + 1);
   };
-  std::vector<const Entity*> dynamicInserts;
+  std::vector<const Entity*>& dynamicInserts = reached.dynamicInserts;
   auto reachFrom = [&](const EntityPtr& e, int depth) {
     const Insert* ins = e->as<Insert>();
     if (!ins) return;
@@ -151,13 +162,22 @@ void preparePlan(Plan& plan) {
   };
   for (const BlockPtr& b : src.blocks) addBlock(b, 0);
   for (size_t i : survey.styled) reachFrom(src.entities[i], 0);  // the others name no block
+  return reached;
+}
 
-  auto entitiesAsItems = [](const std::vector<EntityPtr>& ents) {
-    std::vector<BlockItem> items;
-    items.reserve(ents.size());
-    for (const EntityPtr& e : ents) items.push_back({e, std::nullopt});
-    return items;
-  };
+std::vector<BlockItem> entitiesAsItems(const std::vector<EntityPtr>& ents) {
+  std::vector<BlockItem> items;
+  items.reserve(ents.size());
+  for (const EntityPtr& e : ents) items.push_back({e, std::nullopt});
+  return items;
+}
+
+// Block definitions: the drawing's, then those reached through inserts, the 3D models of
+// blocks and the blocks of dynamic inserts; `written` receives the upper-cased names of the
+// block records.
+void planBlocks(Plan& plan, std::set<std::string>& written) {
+  const ReachedBlocks reached = reachBlocks(plan, written);
+  const std::vector<BlockPtr>& defs = reached.defs;
   for (const BlockPtr& b : defs) {
     BlockPlan bp;
     bp.name = b->name;
@@ -187,7 +207,7 @@ void preparePlan(Plan& plan) {
   }
   // Dynamic inserts: each gets an anonymous block of its own evaluated entities.
   int u = 1;
-  for (const Entity* e : dynamicInserts) {
+  for (const Entity* e : reached.dynamicInserts) {
     const Insert& ins = e->get<Insert>();
     std::string name;
     do name = "*U" + std::to_string(u++);
@@ -201,8 +221,12 @@ void preparePlan(Plan& plan) {
     plan.insertBlockNames[e] = name;
     plan.blocks.push_back(std::move(bp));
   }
+}
 
-  // ---- Styles.
+// The text and dimension styles the entities and blocks name, and the arrows they need.
+void planStyles(Plan& plan) {
+  const Source& src = plan.src;
+  const EntitySurvey& survey = plan.survey;
   std::set<std::string> dimNames;
   plan.dimStyles = src.dimStyles;
   for (const DimStylePtr& s : plan.dimStyles) dimNames.insert(upperName(s->name));
@@ -275,7 +299,10 @@ void preparePlan(Plan& plan) {
     if (arrowOf(*s) == "dot") plan.needDot = true;
     if (arrowOf(*s) == "none") plan.needNone = true;
   }
-  // Arrow blocks.
+}
+
+// The blocks of the arrows that the styles and multileaders name.
+void planArrowBlocks(Plan& plan, std::set<std::string>& written) {
   auto blockNamed = [&](std::string_view n) { return written.count(upperName(n)) > 0; };
   if (plan.needDot && !blockNamed("_DOT")) {
     LwPolyline dot;
@@ -299,8 +326,12 @@ void preparePlan(Plan& plan) {
     written.insert(upperName("_NONE"));
     plan.blocks.push_back(std::move(bp));
   }
+}
 
-  // Dimension blocks.
+// One anonymous block a dimension, in the drawing and in the blocks.
+void planDimensionBlocks(Plan& plan) {
+  const Source& src = plan.src;
+  const EntitySurvey& survey = plan.survey;
   int n = 1;
   auto addDimBlock = [&](const EntityPtr& e) {
     if (e->type() != EntityType::Dimension) return;
@@ -315,8 +346,12 @@ void preparePlan(Plan& plan) {
   for (const BlockPlan& b : plan.blocks)
     for (const BlockItem& it : b.items)
       if (it.entity) addDimBlock(it.entity);
+}
 
-  // Table blocks: the drawn lines and texts of each TABLE, with the table's properties.
+// Table blocks: the drawn lines and texts of each TABLE, with the table's properties.
+void planTableBlocks(Plan& plan, std::set<std::string>& written) {
+  const Source& src = plan.src;
+  const EntitySurvey& survey = plan.survey;
   int k = 1;
   for (const EntityPtr& e : src.entities) {
     if (!survey.has(EntityType::Table)) break;
@@ -341,7 +376,11 @@ void preparePlan(Plan& plan) {
     }
     plan.tables.push_back(std::move(tp));
   }
+}
 
+// The dimension style of tolerances and the one the header names.
+void planHeaderStyles(Plan& plan) {
+  const Source& src = plan.src;
   plan.toleranceStyle = "Standard";
   if (!src.header.dimstyle.empty())
     plan.toleranceStyle = src.header.dimstyle;
@@ -354,7 +393,19 @@ void preparePlan(Plan& plan) {
        {std::string_view("Standard"), std::string_view(src.header.dimstyle)})
     for (const DimStylePtr& s : plan.dimStyles)
       if (sameName(s->name, name)) plan.headerDimStyle = dxfenc::cleanDxfName(s->name);
+}
 
+}  // namespace
+
+void preparePlan(Plan& plan) {
+  planSpaces(plan);
+  std::set<std::string> written;
+  planBlocks(plan, written);
+  planStyles(plan);
+  planArrowBlocks(plan, written);
+  planDimensionBlocks(plan);
+  planTableBlocks(plan, written);
+  planHeaderStyles(plan);
   allocateHandles(plan);
 }
 
