@@ -111,10 +111,16 @@ bool faceLoops(Face& face, const std::vector<std::array<int, 3>>& tris,
   return true;
 }
 
-}  // namespace
+using Triangle = std::array<int, 3>;
 
-std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisOptions& options) {
-  // 1. Weld, place, drop degenerate triangles.
+// The welded, placed points and the triangles that are not degenerate.
+struct WeldedMesh {
+  std::vector<V> pts;
+  std::vector<Triangle> tris;
+};
+
+// 1. Weld, place, drop degenerate triangles.
+WeldedMesh weldMesh(const FacetedMesh& mesh, const Matrix4& m) {
   const std::size_t nv = mesh.positions.size() / 3;
   V lo{0, 0, 0}, hi{0, 0, 0};
   for (std::size_t i = 0; i < nv; ++i)
@@ -127,8 +133,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   const double grid = extent > 0 ? 1e-6 * extent : 1e-12;
   std::map<std::array<long long, 3>, int> weld;
   std::vector<int> remap(nv);
-  std::vector<V> pts;
-  const auto& m = options.m;
+  WeldedMesh out;
+  std::vector<V>& pts = out.pts;
   for (std::size_t i = 0; i < nv; ++i) {
     const V p = {mesh.positions[i * 3], mesh.positions[i * 3 + 1], mesh.positions[i * 3 + 2]};
     const std::array<long long, 3> key = {std::llround(p[0] / grid), std::llround(p[1] / grid),
@@ -142,7 +148,7 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
   }
   const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
                      m[8] * (m[1] * m[6] - m[5] * m[2]);
-  std::vector<std::array<int, 3>> tris;
+  std::vector<Triangle>& tris = out.tris;
   for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
     std::array<int, 3> t = {remap.at(mesh.indices[i]), remap.at(mesh.indices[i + 1]),
                             remap.at(mesh.indices[i + 2])};
@@ -151,29 +157,38 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     tris.push_back(t);
   }
   if (tris.empty()) throw AcisMeshError(t("El sólido no tiene caras."));
+  return out;
+}
 
-  // 2. Closure.
+// 2. Closure: the triangles of each edge, at most two (one on a sheet's border).
+std::map<Edge, std::vector<int>> edgeTriangles(const std::vector<Triangle>& tris, bool sheet) {
   std::map<Edge, std::vector<int>> edgeTris;
   for (std::size_t i = 0; i < tris.size(); ++i)
     for (int k = 0; k < 3; ++k)
       edgeTris[undirected(tris[i][std::size_t(k)], tris[i][std::size_t((k + 1) % 3)])].push_back(
           int(i));
   for (const auto& [e, list] : edgeTris)
-    if (list.size() > 2 || (list.size() == 1 && !options.sheet))
+    if (list.size() > 2 || (list.size() == 1 && !sheet))
       throw AcisMeshError(t("La malla del sólido no está cerrada (una arista tiene {n} caras).",
                             {{"n", int(list.size())}}));
+  return edgeTris;
+}
 
-  // 3. Planar faces by flooding.
+V triangleNormal(const std::vector<V>& pts, const Triangle& tr) {
+  return cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]),
+               sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
+}
+
+// 3. Planar faces by flooding; a face that does not make clean loops falls back to its
+// triangles.
+std::vector<Face> planarFaces(const std::vector<V>& pts, const std::vector<Triangle>& tris,
+                              std::map<Edge, std::vector<int>>& edgeTris) {
   V plo = pts[0], phi = pts[0];
   for (const V& p : pts)
     for (std::size_t k = 0; k < 3; ++k)
       plo[k] = std::min(plo[k], p[k]), phi[k] = std::max(phi[k], p[k]);
   const double size = std::max({phi[0] - plo[0], phi[1] - plo[1], phi[2] - plo[2], 1e-300});
-  auto normalOf = [&](int t) {
-    const auto& tr = tris[std::size_t(t)];
-    return cross(sub(pts[std::size_t(tr[1])], pts[std::size_t(tr[0])]),
-                 sub(pts[std::size_t(tr[2])], pts[std::size_t(tr[0])]));
-  };
+  auto normalOf = [&](int t) { return triangleNormal(pts, tris[std::size_t(t)]); };
   std::vector<int> faceOf(tris.size(), -1);
   std::vector<Face> faces;
   for (std::size_t seed = 0; seed < tris.size(); ++seed) {
@@ -231,8 +246,11 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
       finalFaces.push_back(std::move(single));
     }
   }
+  return finalFaces;
+}
 
-  // 4. Bodies: faces joined through shared edges.
+// 4. Bodies: faces joined through shared edges, by the face that roots each body.
+std::map<int, std::vector<int>> bodyComponents(const std::vector<Face>& finalFaces) {
   std::map<Edge, std::vector<std::pair<int, int>>>
       coedgesOf;  // undirected edge -> (face, directed start)
   std::vector<int> parent(finalFaces.size());
@@ -252,19 +270,39 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
       }
   std::map<int, std::vector<int>> components;
   for (std::size_t f = 0; f < finalFaces.size(); ++f) components[root(int(f))].push_back(int(f));
+  return components;
+}
 
-  // 5. Record indices: body; lump and shell per component; per face: face, surface, then per
-  // loop the loop and its coedges; per edge: edge and curve; per vertex: vertex and point.
+struct FaceIds {
+  int face, surface;
+  std::vector<int> loops;
+  std::vector<std::vector<int>> coedges;
+};
+
+// The record index of every entity of the body (the body itself is record 0).
+struct RecordIds {
   int next = 1;
   std::vector<std::pair<int, int>> lumpShell;
+  std::vector<FaceIds> ids;
+  std::map<Edge, int> edgeIds;
+  std::map<Edge, std::pair<int, int>>
+      edgeFirst;  // undirected -> directed (start, end) of its first coedge
+  std::map<Edge, std::vector<int>> edgeCoedges;
+  std::map<int, int> vertexIds;
+  std::map<int, int> vertexEdge;
+};
+
+// 5. Record indices: body; lump and shell per component; per face: face, surface, then per
+// loop the loop and its coedges; per edge: edge and curve; per vertex: vertex and point.
+RecordIds numberRecords(const std::map<int, std::vector<int>>& components,
+                        const std::vector<Face>& finalFaces) {
+  RecordIds r;
+  int& next = r.next;
+  std::vector<std::pair<int, int>>& lumpShell = r.lumpShell;
   for (std::size_t c = 0; c < components.size(); ++c)
     lumpShell.push_back({next, next + 1}), next += 2;
-  struct FaceIds {
-    int face, surface;
-    std::vector<int> loops;
-    std::vector<std::vector<int>> coedges;
-  };
-  std::vector<FaceIds> ids(finalFaces.size());
+  std::vector<FaceIds>& ids = r.ids;
+  ids.resize(finalFaces.size());
   for (std::size_t f = 0; f < finalFaces.size(); ++f) {
     ids[f].face = next++;
     ids[f].surface = next++;
@@ -275,10 +313,9 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
       ids[f].coedges.push_back(std::move(co));
     }
   }
-  std::map<Edge, int> edgeIds;
-  std::map<Edge, std::pair<int, int>>
-      edgeFirst;  // undirected -> directed (start, end) of its first coedge
-  std::map<Edge, std::vector<int>> edgeCoedges;
+  std::map<Edge, int>& edgeIds = r.edgeIds;
+  std::map<Edge, std::pair<int, int>>& edgeFirst = r.edgeFirst;
+  std::map<Edge, std::vector<int>>& edgeCoedges = r.edgeCoedges;
   for (std::size_t f = 0; f < finalFaces.size(); ++f)
     for (std::size_t l = 0; l < finalFaces[f].loops.size(); ++l) {
       const auto& loop = finalFaces[f].loops[l];
@@ -292,8 +329,8 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
         edgeCoedges[e].push_back(ids[f].coedges[l][i]);
       }
     }
-  std::map<int, int> vertexIds;
-  std::map<int, int> vertexEdge;
+  std::map<int, int>& vertexIds = r.vertexIds;
+  std::map<int, int>& vertexEdge = r.vertexEdge;
   for (const auto& [e, first] : edgeFirst)
     for (int v : {first.first, first.second}) {
       if (!vertexIds.count(v)) {
@@ -302,10 +339,26 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
         vertexEdge[v] = edgeIds[e];
       }
     }
+  return r;
+}
 
-  auto P = [](int i) { return "$" + std::to_string(i); };
-  const std::string lead = " $-1 -1 $-1";
-  std::vector<std::string> records(static_cast<std::size_t>(next));
+std::string recordRef(int i) {
+  return "$" + std::to_string(i);
+}
+
+const std::string kRecordLead = " $-1 -1 $-1";
+
+// The body, lump, shell, face, surface, loop and coedge records.
+void writeFaceRecords(std::vector<std::string>& records, RecordIds& r,
+                      const std::map<int, std::vector<int>>& components,
+                      const std::vector<Face>& finalFaces, const std::vector<V>& pts, bool sheet) {
+  auto P = recordRef;
+  const std::string& lead = kRecordLead;
+  const auto& lumpShell = r.lumpShell;
+  const auto& ids = r.ids;
+  auto& edgeIds = r.edgeIds;
+  auto& edgeFirst = r.edgeFirst;
+  auto& edgeCoedges = r.edgeCoedges;
   records[0] = "body" + lead + " " + P(lumpShell.empty() ? -1 : lumpShell[0].first) + " $-1 $-1 #";
   std::size_t c = 0;
   for (const auto& [rootFace, members] : components) {
@@ -319,9 +372,9 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
       const FaceIds& fi = ids[std::size_t(f)];
       const Face& face = finalFaces[std::size_t(f)];
       const int nextFace = k + 1 < members.size() ? ids[std::size_t(members[k + 1])].face : -1;
-      records[std::size_t(fi.face)] =
-          "face" + lead + " " + P(nextFace) + " " + P(fi.loops[0]) + " " + P(shell) + " $-1 " +
-          P(fi.surface) + (options.sheet ? " forward double out #" : " forward single #");
+      records[std::size_t(fi.face)] = "face" + lead + " " + P(nextFace) + " " + P(fi.loops[0]) +
+                                      " " + P(shell) + " $-1 " + P(fi.surface) +
+                                      (sheet ? " forward double out #" : " forward single #");
       // Plane: root at the first loop vertex, U along the first edge made perpendicular.
       const V& r0 = pts[std::size_t(face.loops[0][0])];
       V u = sub(pts[std::size_t(face.loops[0][1])], r0);
@@ -357,7 +410,18 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     }
     ++c;
   }
-  for (const auto& [e, id] : edgeIds) {
+}
+
+// The edge, curve, vertex and point records.
+void writeEdgeAndVertexRecords(std::vector<std::string>& records, RecordIds& r,
+                               const std::vector<V>& pts) {
+  auto P = recordRef;
+  const std::string& lead = kRecordLead;
+  auto& edgeFirst = r.edgeFirst;
+  auto& edgeCoedges = r.edgeCoedges;
+  auto& vertexIds = r.vertexIds;
+  auto& vertexEdge = r.vertexEdge;
+  for (const auto& [e, id] : r.edgeIds) {
     const auto [a, b] = edgeFirst[e];
     const V pa = pts[std::size_t(a)], d = sub(pts[std::size_t(b)], pa);
     const double l = len(d);
@@ -375,6 +439,20 @@ std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisO
     records[std::size_t(id + 1)] = "point" + lead + " " + satNumber(p[0]) + " " + satNumber(p[1]) +
                                    " " + satNumber(p[2]) + " #";
   }
+}
+
+}  // namespace
+
+std::vector<std::string> facetedAcis(const FacetedMesh& mesh, const FacetedAcisOptions& options) {
+  WeldedMesh welded = weldMesh(mesh, options.m);
+  const std::vector<V>& pts = welded.pts;
+  std::map<Edge, std::vector<int>> edgeTris = edgeTriangles(welded.tris, options.sheet);
+  const std::vector<Face> finalFaces = planarFaces(pts, welded.tris, edgeTris);
+  const std::map<int, std::vector<int>> components = bodyComponents(finalFaces);
+  RecordIds ids = numberRecords(components, finalFaces);
+  std::vector<std::string> records(static_cast<std::size_t>(ids.next));
+  writeFaceRecords(records, ids, components, finalFaces, pts, options.sheet);
+  writeEdgeAndVertexRecords(records, ids, pts);
 
   std::vector<std::string> lines;
   lines.push_back("700 0 1 0 ");
