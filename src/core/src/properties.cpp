@@ -1,8 +1,8 @@
 #include "tessaro/core/properties.h"
 
-#include <numbers>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 
 #include "tessaro/base/i18n.h"

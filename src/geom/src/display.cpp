@@ -1,11 +1,11 @@
 #include "tessaro/geom/display.h"
 
 #include "derived.h"
-#include "tilted.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/matrix4.h"
 #include "tessaro/geom/records.h"
 #include "tessaro/geom/vec.h"
+#include "tilted.h"
 
 namespace tessaro::geom {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "derived.h"
-#include "tilted.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
 #include "tessaro/geom/display.h"
 #include "tessaro/geom/entity_primitives.h"
 #include "tessaro/geom/records.h"
 #include "tessaro/geom/vec.h"
+#include "tilted.h"
 
 namespace tessaro::geom {
 
@@ -25,8 +25,7 @@ void extendEllipse(Bounds& b, const Ellipse& el) {
   const double tx = std::atan2(-el.major.y * el.ratio, el.major.x);
   const double ty = std::atan2(el.major.x * el.ratio, el.major.y);
   for (double t : {tx, tx + kPi, ty, ty + kPi})
-    if (closed || angleOnArc(t, g.start, g.start + ellipseSweep(g)))
-      extend(b, ellipsePoint(g, t));
+    if (closed || angleOnArc(t, g.start, g.start + ellipseSweep(g))) extend(b, ellipsePoint(g, t));
   if (!closed) {
     extend(b, ellipsePoint(g, g.start));
     extend(b, ellipsePoint(g, g.end));
@@ -108,8 +107,10 @@ void extendWorld(Bounds& b, const Entity& e) {
     case EntityType::Insert: {
       Bounds inner;
       for (const Entity& child : derived::expandInsert(e)) extend(inner, entityBounds(child));
-      if (inner.empty()) extend(b, e.get<Insert>().p);
-      else extend(b, inner);
+      if (inner.empty())
+        extend(b, e.get<Insert>().p);
+      else
+        extend(b, inner);
       break;
     }
     case EntityType::Viewport: {

@@ -1,11 +1,11 @@
 #include "tessaro/geom/entity_primitives.h"
 
 #include "derived.h"
-#include "tilted.h"
 #include "tessaro/geom/arcs.h"
 #include "tessaro/geom/display.h"
 #include "tessaro/geom/records.h"
 #include "tessaro/geom/vec.h"
+#include "tilted.h"
 
 namespace tessaro::geom {
 

@@ -116,7 +116,9 @@ double angleOfTransformed(const Matrix2D& m, double a) {
   return angleOf(applyLinear(m, {std::cos(a), std::sin(a)}));
 }
 
-void transformWire(SolidBody& b, const Matrix4& m) { b.m = multiply(m, b.m); }
+void transformWire(SolidBody& b, const Matrix4& m) {
+  b.m = multiply(m, b.m);
+}
 
 // Applies the in-plane matrix to the record's 2D fields; heights and OCS are left alone.
 void transformPlanarFields(Entity& e, const Matrix2D& m) {
@@ -322,7 +324,9 @@ void transformPlanarFields(Entity& e, const Matrix2D& m) {
 }
 
 // Heights within this of 0 count as 0.
-double heightTol(double largest) { return 1e-9 + 1e-14 * largest; }
+double heightTol(double largest) {
+  return 1e-9 + 1e-14 * largest;
+}
 
 double largestOf(std::initializer_list<double> v) {
   double m = 0;
@@ -347,9 +351,9 @@ Entity transformPlane(const Entity& e, const Matrix4& m) {
   if (isWorldNormal(n)) n = {0, 0, 1};
   out.setOcs(Ocs{n, elev});
   if (auto* a = out.as<Arc>(); a && a->start > kTwoPi - 1e-12) out.edit<Arc>().start = 0;
-  if (const auto* d = out.as<Dimension>();
-      d && d->kind == DimensionKind::Ordinate && d->center && isWorldNormal(n) && elev == 0 &&
-      length(*d->center) <= 1e-9)
+  if (const auto* d = out.as<Dimension>(); d && d->kind == DimensionKind::Ordinate && d->center &&
+                                           isWorldNormal(n) && elev == 0 &&
+                                           length(*d->center) <= 1e-9)
     out.edit<Dimension>().center.reset();
   return out;
 }

@@ -7,9 +7,9 @@
 #include <map>
 #include <numeric>
 
-#include "vec3.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/solid-client/acis.h"
+#include "vec3.h"
 
 namespace tessaro {
 

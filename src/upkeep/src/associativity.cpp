@@ -18,14 +18,21 @@ bool isCurveKind(DimensionKind k) {
          k == DimensionKind::Jogged;
 }
 
-double tolAt(Point2 p) { return 1e-6 * (1 + std::max(std::fabs(p.x), std::fabs(p.y))); }
+double tolAt(Point2 p) {
+  return 1e-6 * (1 + std::max(std::fabs(p.x), std::fabs(p.y)));
+}
 
-Point2 mid(Point2 a, Point2 b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-double dist(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+Point2 mid(Point2 a, Point2 b) {
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+double dist(Point2 a, Point2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool worldPlane(const Entity& e) {
   const auto& o = e.ocs();
-  return !o || (std::fabs(o->normal.x) <= 1e-12 && std::fabs(o->normal.y) <= 1e-12 && o->normal.z > 0);
+  return !o ||
+         (std::fabs(o->normal.x) <= 1e-12 && std::fabs(o->normal.y) <= 1e-12 && o->normal.z > 0);
 }
 
 struct Circ {
@@ -76,7 +83,9 @@ int priority(SnapKind k) {
   }
 }
 
-Point2 arcPoint(Point2 c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
+Point2 arcPoint(Point2 c, double r, double a) {
+  return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
 
 double arcSweep(double s, double e) {
   double sw = e - s;
@@ -109,10 +118,12 @@ std::vector<SnapPoint> snapPoints(const Entity& e) {
     out.push_back({SnapKind::End, 0, arcPoint(a->c, a->r, a->start)});
     out.push_back({SnapKind::End, 1, arcPoint(a->c, a->r, a->end)});
     out.push_back({SnapKind::Cen, 0, a->c});
-    out.push_back({SnapKind::Mid, 0, arcPoint(a->c, a->r, a->start + arcSweep(a->start, a->end) / 2)});
+    out.push_back(
+        {SnapKind::Mid, 0, arcPoint(a->c, a->r, a->start + arcSweep(a->start, a->end) / 2)});
   } else if (const Circle* c = e.as<Circle>()) {
     out.push_back({SnapKind::Cen, 0, c->c});
-    for (int q = 0; q < 4; ++q) out.push_back({SnapKind::Qua, q, arcPoint(c->c, c->r, q * std::numbers::pi / 2)});
+    for (int q = 0; q < 4; ++q)
+      out.push_back({SnapKind::Qua, q, arcPoint(c->c, c->r, q * std::numbers::pi / 2)});
   } else if (const Ellipse* el = e.as<Ellipse>()) {
     out.push_back({SnapKind::Cen, 0, el->c});
   } else if (const Point* p = e.as<Point>()) {
@@ -121,7 +132,8 @@ std::vector<SnapPoint> snapPoints(const Entity& e) {
     out.push_back({SnapKind::Ins, 0, ins->p});
   } else if (const LwPolyline* pl = e.as<LwPolyline>()) {
     const auto& v = pl->vertices;
-    for (size_t i = 0; i < v.size(); ++i) out.push_back({SnapKind::End, static_cast<int>(i), {v[i].x, v[i].y}});
+    for (size_t i = 0; i < v.size(); ++i)
+      out.push_back({SnapKind::End, static_cast<int>(i), {v[i].x, v[i].y}});
     const size_t segs = pl->closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
     for (size_t i = 0; i < segs; ++i) {
       out.push_back({SnapKind::Mid, static_cast<int>(i), bulgeMid(v[i], v[(i + 1) % v.size()])});
@@ -170,7 +182,9 @@ bool bindableKind(EntityType t) {
   return false;
 }
 
-bool sameLayout(const Entity& a, const Entity& b) { return a.layout() == b.layout(); }
+bool sameLayout(const Entity& a, const Entity& b) {
+  return a.layout() == b.layout();
+}
 
 std::optional<SnapRef> snapAt(const std::vector<EntityPtr>& pool, Point2 p, double t) {
   std::optional<SnapRef> best;
@@ -352,8 +366,11 @@ std::optional<Entity> followDimReferences(const Drawing& doc, const Entity& dimE
     if (!cur) return std::nullopt;
     const Circ old = measuredCircle(d);
     const bool arcOnArc = d.kind == DimensionKind::Arc && e->is<Arc>();
-    if (!arcOnArc && std::fabs(cur->c.x - old.c.x) <= 1e-9 * (1 + std::max(std::fabs(old.c.x), std::fabs(old.c.y))) &&
-        std::fabs(cur->c.y - old.c.y) <= 1e-9 * (1 + std::max(std::fabs(old.c.x), std::fabs(old.c.y))) &&
+    if (!arcOnArc &&
+        std::fabs(cur->c.x - old.c.x) <=
+            1e-9 * (1 + std::max(std::fabs(old.c.x), std::fabs(old.c.y))) &&
+        std::fabs(cur->c.y - old.c.y) <=
+            1e-9 * (1 + std::max(std::fabs(old.c.x), std::fabs(old.c.y))) &&
         std::fabs(cur->r - old.r) < 1e-12) {
       return std::nullopt;
     }
@@ -365,7 +382,8 @@ std::optional<Entity> followDimReferences(const Drawing& doc, const Entity& dimE
     };
     const Point2 shift{cur->c.x - old.c.x, cur->c.y - old.c.y};
     const double l2 = dist(d.p2, old.c);
-    const Point2 u = l2 > 0 ? Point2{(d.p2.x - old.c.x) / l2, (d.p2.y - old.c.y) / l2} : Point2{1, 0};
+    const Point2 u =
+        l2 > 0 ? Point2{(d.p2.x - old.c.x) / l2, (d.p2.y - old.c.y) / l2} : Point2{1, 0};
     switch (d.kind) {
       case DimensionKind::Arc:
         if (const Arc* a = e->as<Arc>()) {
@@ -440,12 +458,14 @@ std::optional<Entity> followDimReferences(const Drawing& doc, const Entity& dimE
         // Keep the signed distance of the dimension line from the p1–p2 line.
         const Point2 dir{d.p2.x - d.p1.x, d.p2.y - d.p1.y};
         const double len = std::hypot(dir.x, dir.y);
-        const double off = len > 0 ? (dir.x * (d.line.y - d.p1.y) - dir.y * (d.line.x - d.p1.x)) / len : 0;
+        const double off =
+            len > 0 ? (dir.x * (d.line.y - d.p1.y) - dir.y * (d.line.x - d.p1.x)) / len : 0;
         const Point2 nd{n2.x - n1.x, n2.y - n1.y};
         const double nl = std::hypot(nd.x, nd.y);
         const Point2 m = mid(n1, n2);
         d.line = nl > 0 ? Point2{m.x - nd.y / nl * off, m.y + nd.x / nl * off} : d.line;
-        if (d.textPos) d.textPos = add(*d.textPos, Point2{m.x - mid(d.p1, d.p2).x, m.y - mid(d.p1, d.p2).y});
+        if (d.textPos)
+          d.textPos = add(*d.textPos, Point2{m.x - mid(d.p1, d.p2).x, m.y - mid(d.p1, d.p2).y});
         d.p1 = n1;
         d.p2 = n2;
         d.rot = std::atan2(nd.y, nd.x);
@@ -488,7 +508,8 @@ std::set<Handle> constraintDims(const Drawing& doc) {
   const auto& rel = doc.header().relations;
   if (!rel || !rel->is_array()) return out;
   for (const auto& r : *rel) {
-    if (r.is_object() && r.contains("dim") && r["dim"].is_string()) out.insert(Handle(r["dim"].get<std::string>()));
+    if (r.is_object() && r.contains("dim") && r["dim"].is_string())
+      out.insert(Handle(r["dim"].get<std::string>()));
   }
   return out;
 }
@@ -503,7 +524,9 @@ std::optional<SnapRef>& refOf(DimAssoc& a, int field) {
   return field == 0 ? a.p1 : field == 1 ? a.p2 : a.center;
 }
 
-bool samePlane(const Entity& a, const Entity& b) { return a.ocs() == b.ocs(); }
+bool samePlane(const Entity& a, const Entity& b) {
+  return a.ocs() == b.ocs();
+}
 
 }  // namespace
 
@@ -579,9 +602,12 @@ void associativityUpkeep(Transaction& tx, const std::vector<Change>& changes) {
           ref.reset();
           continue;
         }
-        if (field == 0) moved.p1 = now;
-        else if (field == 1) moved.p2 = now;
-        else moved.center = now;
+        if (field == 0)
+          moved.p1 = now;
+        else if (field == 1)
+          moved.p2 = now;
+        else
+          moved.center = now;
         continue;
       }
       // The user pulled the dimension off its geometry: drop that reference.
@@ -602,13 +628,17 @@ void associativityUpkeep(Transaction& tx, const std::vector<Change>& changes) {
     }
     Entity updated = *e;
     Dimension& ud = updated.edit<Dimension>();
-    if (assoc.empty()) ud.assoc.reset();
-    else ud.assoc = assoc;
+    if (assoc.empty())
+      ud.assoc.reset();
+    else
+      ud.assoc = assoc;
     if (std::optional<Entity> f = followDimReferences(doc, updated, moved)) updated = std::move(*f);
     if (!(updated == *e)) tx.put(std::move(updated));
   }
 }
 
-void installAssociativityUpkeep(Drawing& doc) { doc.setUpkeepHook(associativityUpkeep); }
+void installAssociativityUpkeep(Drawing& doc) {
+  doc.setUpkeepHook(associativityUpkeep);
+}
 
 }  // namespace tessaro

@@ -8,7 +8,9 @@ using namespace dxfdecode;
 
 namespace {
 
-bool isSolidType(std::string_view t) { return t == "3DSOLID" || t == "REGION" || t == "BODY"; }
+bool isSolidType(std::string_view t) {
+  return t == "3DSOLID" || t == "REGION" || t == "BODY";
+}
 
 bool isHandleCode(int c) {
   return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481;
@@ -53,8 +55,10 @@ std::optional<RawPairs> dxfRawPairs(const DxfObject& o) {
   if (solid && !hasCode1) return std::nullopt;
   if (!seenMarker) {
     const char* cls = nullptr;
-    if (o.type == "3DFACE") cls = "AcDbFace";
-    else if (o.type == "SOLID" || o.type == "TRACE") cls = "AcDbTrace";
+    if (o.type == "3DFACE")
+      cls = "AcDbFace";
+    else if (o.type == "SOLID" || o.type == "TRACE")
+      cls = "AcDbTrace";
     if (!cls) return std::nullopt;
     static const int kCommon[] = {6, 8, 48, 60, 62, 370, 420, 430};
     RawPairs full;
