@@ -103,9 +103,13 @@ function(tessaro_test name)
     TESSARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSARO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
     TESSARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Each build tree gets its own temporary folder, so that test runs of two checkouts on one
+  # machine never share the files their tests write under fixed names.
+  set(test_tmp "${PROJECT_BINARY_DIR}/test-tmp")
+  file(MAKE_DIRECTORY "${test_tmp}")
+  set(test_properties ENVIRONMENT "TMPDIR=${test_tmp}")
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    list(APPEND test_properties LABELS "${ARG_LABELS}")
   endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${test_properties})
 endfunction()
