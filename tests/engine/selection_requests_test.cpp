@@ -40,15 +40,45 @@ class SelectionTest : public EngineTest {
 
 TEST_F(SelectionTest, PreSelectionIsTakenAtOnceAndEmptied) {
   engine.input(InputEvent::select({a, c}));  // idle clicks build the pre-selection
-  engine.input(InputEvent::select({b}));
+  engine.input(InputEvent::select({b, d}));
   engine.input(InputEvent::select({a}, true));
-  EXPECT_THAT(engine.selection(), ElementsAre(c, b));
+  EXPECT_THAT(engine.selection(), ElementsAre(b, d));  // the locked one never joins
   auto got = select();
   ASSERT_TRUE(got->has_value());
-  EXPECT_THAT(**got, ElementsAre(b));  // the locked one does not qualify
-  EXPECT_EQ(lastLine(), "1 objetos designados.");
+  EXPECT_THAT(**got, ElementsAre(b, d));
+  EXPECT_EQ(lastLine(), "2 objetos designados.");
   EXPECT_TRUE(engine.selection().empty());
-  EXPECT_THAT(engine.previousSelection(), ElementsAre(b));
+  EXPECT_THAT(engine.previousSelection(), ElementsAre(b, d));
+
+  // Selected before its layer was locked: left out, and said so.
+  engine.setSelection({c, b});
+  got = select();
+  EXPECT_THAT(**got, ElementsAre(b));
+  const auto& h = engine.history();
+  EXPECT_EQ(h[h.size() - 2], "1 objeto designado.");
+  EXPECT_EQ(h.back(), "1 objeto está en una capa bloqueada y no se usa.");
+}
+
+TEST_F(SelectionTest, MembersOfAnotherSpaceAreLeftOutAndCounted) {
+  Handle paper;
+  doc.setEditSpace("Presentación1");
+  doc.transact("papel", [&](Transaction& tx) {
+    paper = tx.add(Line{{0, 9}, {1, 9}})->handle;
+    tx.setHeader([&](Header& hd) {
+      hd.groups = nlohmann::json::array({{{"name", "G1"}, {"handles", {a.str(), paper.str()}}}});
+    });
+  });
+  doc.setEditSpace(std::nullopt);
+  auto got = select();
+  engine.input(InputEvent::select({a}));
+  const auto& h = engine.history();
+  EXPECT_EQ(h[h.size() - 2], "Se han encontrado 1, total 1");
+  EXPECT_EQ(h.back(), "1 objeto es de otro espacio (el modelo o una presentación) y no se usa.");
+  type("t");  // all of this space: the layout's line is not even counted
+  EXPECT_EQ(h[h.size() - 2], "Total 3");
+  EXPECT_EQ(h.back(), "1 objeto está en una capa bloqueada y no se usa.");
+  enter();
+  EXPECT_THAT(**got, ElementsAre(a, b, d));
 }
 
 TEST_F(SelectionTest, PickingAddsRemovesAndCountsUntilEnter) {
@@ -56,7 +86,8 @@ TEST_F(SelectionTest, PickingAddsRemovesAndCountsUntilEnter) {
   EXPECT_EQ(prompt(), "Designe objetos [Todo/Previo/Último]:");
   EXPECT_EQ(engine.pendingRequest()->kind, RequestKind::Select);
   engine.input(InputEvent::select({a, c}));
-  EXPECT_EQ(lastLine(), "Se han encontrado 2, total 1");
+  EXPECT_EQ(engine.history()[engine.history().size() - 2], "Se han encontrado 2, total 1");
+  EXPECT_EQ(lastLine(), "1 objeto está en una capa bloqueada y no se usa.");
   engine.input(InputEvent::select({b}));
   EXPECT_EQ(lastLine(), "Se han encontrado 1, total 2");
   EXPECT_THAT(engine.state().pendingSelection, ElementsAre(a, b));
@@ -73,7 +104,8 @@ TEST_F(SelectionTest, PickingAddsRemovesAndCountsUntilEnter) {
 TEST_F(SelectionTest, AllPreviousAndLastOptions) {
   auto got = select();
   type("t");
-  EXPECT_EQ(lastLine(), "Total 3");
+  EXPECT_EQ(engine.history()[engine.history().size() - 2], "Total 3");
+  EXPECT_EQ(lastLine(), "1 objeto está en una capa bloqueada y no se usa.");
   enter();
   EXPECT_THAT(**got, ElementsAre(a, b, d));
 

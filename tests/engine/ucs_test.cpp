@@ -103,8 +103,8 @@ TEST_F(EngineTest, PlaneCommandsSkipEntitiesInOtherPlanesAndDrawAtTheWorkHeight)
   enter();
   ASSERT_TRUE(made);
   EXPECT_EQ(engine.history()[engine.history().size() - 1],
-            "1 objetos están en otro plano (de un dibujo 3D) y no se usan: este comando trabaja "
-            "en el plano XY.");
+            "1 objeto está en otro plano (de un dibujo 3D) y no se usa: este comando trabaja en "
+            "el plano XY.");
   // The new line sits at the height of the selection.
   auto stored = doc.entity(made->handle);
   ASSERT_TRUE(stored->get<Line>().z);

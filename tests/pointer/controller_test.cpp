@@ -240,6 +240,45 @@ TEST_F(PointerTest, WindowSelectsInsideCrossingAlsoTouching) {
   EXPECT_FALSE(pointer.state().windowStart);
 }
 
+TEST_F(PointerTest, WindowDuringACommandCountsLockedEntitiesAndTheChoiceStaysLit) {
+  doc.transact("capa", [&](Transaction& tx) {
+    Layer l = newLayer("FIJA");
+    l.locked = true;
+    tx.setLayer(l);
+  });
+  const Handle free = add(Line{{1, 1}, {4, 1}});
+  const Handle fixed = doc.transact("añadir",
+                                    [&](Transaction& tx) {
+                                      return tx.add(Line{{1, 2}, {4, 2}}, {.layer = Name("FIJA")});
+                                    })
+                           ->handle;
+  // At rest a window takes only what a command may change.
+  clickAt({0, 0});
+  clickAt({10, 5});
+  EXPECT_EQ(engine.selection(), (std::vector<Handle>{free}));
+  engine.setSelection({});
+
+  CommandDef def{"SELPT", "SELPT", [](CommandContext& ctx) -> Task<void> {
+                   auto chosen = co_await ctx.getSelection();
+                   if (chosen.empty()) co_return;
+                   co_await ctx.getPoint("Precise punto base");
+                 }};
+  engine.registerCommand(std::move(def));
+  engine.run("SELPT");
+  clickAt({0, 0});
+  clickAt({10, 5});
+  EXPECT_EQ(lastLine(), "1 objeto está en una capa bloqueada y no se usa.");
+  EXPECT_EQ(pointer.overlay().highlight, (std::vector<Handle>{free}));
+  pointer.press(Button::Right, 0, 0);
+  // Asking for the base point, the selection is still lit.
+  ASSERT_NE(engine.pendingRequest(), nullptr);
+  EXPECT_EQ(engine.pendingRequest()->kind, RequestKind::Point);
+  EXPECT_EQ(pointer.overlay().highlight, (std::vector<Handle>{free}));
+  engine.cancel();
+  EXPECT_TRUE(pointer.overlay().highlight.empty());
+  EXPECT_TRUE(doc.entity(fixed));
+}
+
 TEST_F(PointerTest, PickingTheHoveredEntity) {
   const Handle h = add(Line{{0, 0}, {10, 0}});
   moveTo({3, 0.3});  // 3 px away, within the 5 px pick box

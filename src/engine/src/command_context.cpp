@@ -5,6 +5,8 @@
 #include <set>
 
 #include "entity_planes.h"
+#include "handle_lists.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/base/errors.h"
 #include "tessaro/base/scheduler.h"
 #include "tessaro/core/drawing.h"
@@ -26,6 +28,15 @@ TESSARO_TRANSLATIONS(
         {"Precise segundo punto:", "Specify second point:"},
         {"Opción no válida.", "Invalid option."},
         {"{n} objetos designados.", "{n} objects selected."},
+        {"{n} objeto designado.", "{n} object selected."},
+        {"{n} objetos están en una capa bloqueada y no se usan.",
+         "{n} objects are on a locked layer and are not used."},
+        {"{n} objeto está en una capa bloqueada y no se usa.",
+         "{n} object is on a locked layer and is not used."},
+        {"{n} objetos son de otro espacio (el modelo o una presentación) y no se usan.",
+         "{n} objects belong to the other space (the model or a layout) and are not used."},
+        {"{n} objeto es de otro espacio (el modelo o una presentación) y no se usa.",
+         "{n} object belongs to the other space (the model or a layout) and is not used."},
         {"Se han encontrado {n}, total {total}", "{n} found, {total} total"},
         {"Se han eliminado {n}, total {total}", "{n} removed, {total} total"},
         {"Total {total}", "{total} total"},
@@ -35,6 +46,11 @@ TESSARO_TRANSLATIONS(
          "el "
          "plano XY.",
          "{n} objects lie in another plane (of a 3D drawing) and are not used: this command works "
+         "in "
+         "the XY plane."},
+        {"{n} objeto está en otro plano (de un dibujo 3D) y no se usa: este comando trabaja en el "
+         "plano XY.",
+         "{n} object lies in another plane (of a 3D drawing) and is not used: this command works "
          "in "
          "the XY plane."},
         {"Opción no válida. Designa un objeto.", "Invalid option. Select an object."},
@@ -482,18 +498,60 @@ Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, 
 
 // --- Selection -------------------------------------------------------------------------
 
+namespace {
+
+// What a selection leaves out, counted for the messages: entities on locked layers, entities
+// of the other space (model or a layout), and, for commands that work in the XY plane,
+// entities in another plane. Vanished and hidden entities are left out silently.
+struct SelectionFilter {
+  std::set<Handle> otherPlane;
+  std::size_t locked = 0;
+  std::size_t otherSpace = 0;
+
+  // Logs what was left out since the last report.
+  void report(CommandEngine& engine) {
+    if (otherSpace > 0)
+      engine.log(counted(otherSpace,
+                         "{n} objetos son de otro espacio (el modelo o una presentación) y no "
+                         "se usan.",
+                         "{n} objeto es de otro espacio (el modelo o una presentación) y no se "
+                         "usa."));
+    if (locked > 0)
+      engine.log(counted(locked, "{n} objetos están en una capa bloqueada y no se usan.",
+                         "{n} objeto está en una capa bloqueada y no se usa."));
+    locked = otherSpace = 0;
+  }
+};
+
+bool inEditSpace(const Drawing& doc, const Entity& e) {
+  const auto& space = doc.editSpace();
+  const auto& layout = e.layout();
+  if (bool(space) != bool(layout)) return false;
+  return !space || layout->str() == *space;
+}
+
+}  // namespace
+
 Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
   Drawing& doc = engine_.drawing();
   const bool planeXY = def_->planeXY;
-  auto skipped = std::make_shared<std::set<Handle>>();
-  // The handles a command may use; others are dropped (those in another plane counted).
-  auto usable = [this, &doc, planeXY, skipped](const std::vector<Handle>& handles) {
+  auto filter = std::make_shared<SelectionFilter>();
+  // The handles a command may use; the others are dropped and counted.
+  auto usable = [this, &doc, planeXY, filter](const std::vector<Handle>& handles) {
     std::vector<Handle> out;
     for (const auto& h : handles) {
       auto e = doc.entity(h);
-      if (!e || !qualifies(*e)) continue;
+      if (!e || !doc.isVisible(*e)) continue;
+      if (!inEditSpace(doc, *e)) {
+        ++filter->otherSpace;
+        continue;
+      }
+      if (!qualifies(*e)) {
+        ++filter->locked;
+        continue;
+      }
       if (planeXY && !engine_detail::liesFlatIn(*e, ucs())) {
-        skipped->insert(h);
+        filter->otherPlane.insert(h);
         continue;
       }
       out.push_back(h);
@@ -502,11 +560,14 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
   };
 
   std::vector<Handle> result;
+  auto& pending = engine_.pendingSelection();
   if (!engine_.selection().empty()) {
     result = usable(engine_.selection());
     engine_.setSelection({});
-    engine_.log(t("{n} objetos designados.", {{"n", result.size()}}));
+    engine_.log(counted(result.size(), "{n} objetos designados.", "{n} objeto designado."));
+    filter->report(engine_);
   } else {
+    pending.clear();
     InputRequest req;
     req.kind = RequestKind::Select;
     req.prompt = std::move(prompt);
@@ -516,65 +577,76 @@ Task<std::vector<Handle>> CommandContext::getSelection(std::string prompt) {
     const auto keywords = req.keywords;
     auto gathering = open<bool>(
         engine_, std::move(req),
-        [this, &doc, usable, options, keywords](const InputEvent& ev) -> Outcome<bool> {
+        [this, &doc, usable, options, keywords, filter](const InputEvent& ev) -> Outcome<bool> {
           using O = Outcome<bool>;
           auto& pending = engine_.pendingSelection();
-          auto add = [&pending](const std::vector<Handle>& handles) {
-            for (const auto& h : handles)
-              if (std::find(pending.begin(), pending.end(), h) == pending.end())
-                pending.push_back(h);
+          // Logs the line of the answer and what it left out.
+          auto say = [&](const std::string& line) {
+            engine_.log(line);
+            filter->report(engine_);
+            return O::ignore();
           };
           auto total = [&] { return t("Total {total}", {{"total", pending.size()}}); };
           if (isEnterLike(ev)) return O::give(true);
           if (ev.kind == InputEvent::Kind::Select) {
             auto handles = usable(engine_.picked(ev.handles));
             if (ev.remove) {
-              std::set<Handle> gone(handles.begin(), handles.end());
-              std::erase_if(pending, [&](const Handle& h) { return gone.count(h) > 0; });
-              return O::say(t("Se han eliminado {n}, total {total}",
-                              {{"n", ev.handles.size()}, {"total", pending.size()}}));
+              engine_detail::removeAll(pending, handles);
+              filter->locked = filter->otherSpace = 0;  // nothing of theirs was taken out
+              engine_.notify();
+              return say(t("Se han eliminado {n}, total {total}",
+                           {{"n", ev.handles.size()}, {"total", pending.size()}}));
             }
-            add(handles);
-            return O::say(t("Se han encontrado {n}, total {total}",
-                            {{"n", ev.handles.size()}, {"total", pending.size()}}));
+            engine_detail::appendNew(pending, handles);
+            engine_.notify();
+            return say(t("Se han encontrado {n}, total {total}",
+                         {{"n", ev.handles.size()}, {"total", pending.size()}}));
           }
           if (ev.kind != InputEvent::Kind::Text) return O::ignore();
           auto k = matchKeyword(ev.text, keywords);
           if (!k) return O::say("Opción no válida. Designa objetos o pulsa Intro para terminar.");
           switch (options[*k]) {
             case SelectOption::All: {
+              // Every entity of the space being edited.
               std::vector<Handle> all;
-              for (const auto& e : doc.entities()) all.push_back(e->handle);
-              add(usable(all));
+              doc.forEachEntity([&](const EntityPtr& e) {
+                if (inEditSpace(doc, *e)) all.push_back(e->handle);
+              });
+              engine_detail::appendNew(pending, usable(all));
               break;
             }
             case SelectOption::Previous:
-              add(usable(engine_.previousSelection()));
+              engine_detail::appendNew(pending, usable(engine_.previousSelection()));
               break;
             case SelectOption::Last: {
               auto entities = doc.entities();
               for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
+                if (!inEditSpace(doc, **it) || !qualifies(**it)) continue;
                 auto one = usable({(*it)->handle});
                 if (!one.empty()) {
-                  add(one);
+                  engine_detail::appendNew(pending, one);
                   break;
                 }
               }
+              filter->locked = filter->otherSpace = 0;
               break;
             }
           }
-          return O::say(total());
+          engine_.notify();
+          return say(total());
         });
     co_await gathering;
-    result = engine_.pendingSelection();
-    engine_.pendingSelection().clear();
+    result = pending;
   }
+  // What was chosen stays highlighted while the command runs (until its next selection).
+  pending = result;
   engine_.previousSelection_ = result;
-  if (!skipped->empty()) {
-    engine_.log(
-        t("{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este comando "
-          "trabaja en el plano XY.",
-          {{"n", skipped->size()}}));
+  if (!filter->otherPlane.empty()) {
+    engine_.log(counted(filter->otherPlane.size(),
+                        "{n} objetos están en otro plano (de un dibujo 3D) y no se usan: este "
+                        "comando trabaja en el plano XY.",
+                        "{n} objeto está en otro plano (de un dibujo 3D) y no se usa: este "
+                        "comando trabaja en el plano XY."));
   }
   if (!result.empty()) heightFrom(result.front());
   engine_.notify();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "entity_planes.h"
+#include "handle_lists.h"
 #include "tessaro/base/errors.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/base/scheduler.h"
@@ -375,14 +378,17 @@ void CommandEngine::idleInput(const InputEvent& event) {
       }
       return;
     case InputEvent::Kind::Select: {
+      // Only what a command may change joins the pre-selection (the pointer's windows also
+      // bring visible entities of locked layers).
       auto handles = picked(event.handles);
       if (event.remove) {
-        std::set<Handle> gone(handles.begin(), handles.end());
-        std::erase_if(selection_, [&](const Handle& h) { return gone.count(h) > 0; });
+        engine_detail::removeAll(selection_, handles);
       } else {
-        for (auto& h : handles)
-          if (std::find(selection_.begin(), selection_.end(), h) == selection_.end())
-            selection_.push_back(h);
+        std::erase_if(handles, [&](const Handle& h) {
+          auto e = doc_.entity(h);
+          return !e || !doc_.isEditable(*e);
+        });
+        engine_detail::appendNew(selection_, handles);
       }
       notify();
       return;
@@ -396,9 +402,7 @@ void CommandEngine::idleInput(const InputEvent& event) {
 
 void CommandEngine::setSelection(std::vector<Handle> handles) {
   selection_.clear();
-  for (auto& h : handles)
-    if (std::find(selection_.begin(), selection_.end(), h) == selection_.end())
-      selection_.push_back(std::move(h));
+  engine_detail::appendNew(selection_, handles);
   notify();
 }
 
@@ -409,30 +413,34 @@ void CommandEngine::setGroupSelect(bool on) {
 
 std::vector<Handle> CommandEngine::picked(const std::vector<Handle>& handles) const {
   std::vector<Handle> out;
-  std::set<Handle> seen;
+  std::unordered_set<Handle> seen;
   auto add = [&](const Handle& h) {
     if (seen.insert(h).second) out.push_back(h);
   };
   const auto& groups = doc_.header().groups;
+  if (!groupSelect_ || !groups || !groups->is_array() || groups->empty()) {
+    for (const auto& h : handles) add(h);
+    return out;
+  }
+  // The selectable groups each handle belongs to.
+  std::unordered_map<std::string, std::vector<const nlohmann::json*>> groupsOf;
+  for (const auto& g : *groups) {
+    if (!g.is_object() || !g.contains("handles") || !g["handles"].is_array()) continue;
+    if (g.contains("selectable") && g["selectable"].is_boolean() && !g["selectable"].get<bool>())
+      continue;
+    for (const auto& m : g["handles"])
+      if (m.is_string()) groupsOf[m.get<std::string>()].push_back(&g["handles"]);
+  }
   for (const auto& h : handles) {
     add(h);
-    if (!groupSelect_ || !groups || !groups->is_array()) continue;
-    const std::string text = h.str();
-    for (const auto& g : *groups) {
-      if (!g.is_object() || !g.contains("handles") || !g["handles"].is_array()) continue;
-      if (g.contains("selectable") && g["selectable"].is_boolean() && !g["selectable"].get<bool>())
-        continue;
-      const auto& members = g["handles"];
-      bool member = false;
-      for (const auto& m : members)
-        if (m.is_string() && m.get<std::string>() == text) member = true;
-      if (!member) continue;
-      for (const auto& m : members) {
+    auto it = groupsOf.find(h.str());
+    if (it == groupsOf.end()) continue;
+    for (const nlohmann::json* members : it->second)
+      for (const auto& m : *members) {
         if (!m.is_string()) continue;
         Handle other(m.get<std::string>());
         if (doc_.entity(other)) add(other);
       }
-    }
   }
   return out;
 }

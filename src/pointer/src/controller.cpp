@@ -103,12 +103,16 @@ std::optional<Point2> PointerController::base() const {
   return std::nullopt;
 }
 
-bool PointerController::passes(const Entity& e) const {
-  if (!doc_.isVisible(e) || !doc_.isEditable(e)) return false;
+bool PointerController::shownHere(const Entity& e) const {
+  if (!doc_.isVisible(e)) return false;
   const auto& space = doc_.editSpace();
   const auto& layout = e.layout();
   if (bool(space) != bool(layout)) return false;
   return !space || layout->str() == *space;
+}
+
+bool PointerController::passes(const Entity& e) const {
+  return shownHere(e) && doc_.isEditable(e);
 }
 
 std::vector<const Entity*> PointerController::snapCandidates(std::vector<EntityPtr>& keep) const {
@@ -384,9 +388,11 @@ void PointerController::finishWindow(Point2 end, Modifiers mods) {
   const Bounds box = boxOf(start, end);
   const bool crossing = end.x < start.x;
   std::vector<Handle> handles;
+  // Every visible entity of the space: the engine leaves out (and counts) those on locked
+  // layers.
   for (const Handle& h : crossing ? candidates_->query(box) : candidates_->within(box)) {
     auto e = doc_.entity(h);
-    if (!e || !passes(*e)) continue;
+    if (!e || !shownHere(*e)) continue;
     if (crossing ? geom::crossesWindow(*e, box) : geom::insideWindow(*e, box)) handles.push_back(h);
   }
   send(InputEvent::select(std::move(handles), mods.shift));

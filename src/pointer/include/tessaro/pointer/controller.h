@@ -136,6 +136,9 @@ class PointerController {
   bool geometricRequest() const;
   bool noCommand() const;
   std::optional<Point2> base() const;
+  // Visible, in the space being edited.
+  bool shownHere(const Entity& e) const;
+  // Also editable (not on a locked layer).
   bool passes(const Entity& e) const;
   std::vector<std::pair<Grip, Rgba>> colouredGrips() const;
   std::vector<const Entity*> snapCandidates(std::vector<EntityPtr>& keep) const;
