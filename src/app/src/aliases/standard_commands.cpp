@@ -2,6 +2,8 @@
 
 #include "tessaro/app/alias_profiles.h"
 #include "tessaro/commands/draw_commands.h"
+#include "tessaro/commands/layer_tools.h"
+#include "tessaro/commands/modify_commands.h"
 #include "tessaro/commands/undo_commands.h"
 
 namespace tessaro {
@@ -11,7 +13,7 @@ namespace {
 // The feature modules' command sets, in registration order. A module with commands adds
 // its set here, e.g. `drawCommands`.
 std::vector<CommandSet> builtInSets() {
-  return {drawCommands, undoCommands};
+  return {drawCommands, modifyCommands, layerToolCommands, undoCommands};
 }
 
 std::vector<CommandSet>& sets() {

@@ -6,6 +6,7 @@
 #include "draw/draw_routines.h"
 #include "draw/draw_support.h"
 #include "tessaro/commands/draw_commands.h"
+#include "tessaro/commands/groups.h"
 #include "tessaro/core/text_case.h"
 
 namespace tessaro::draw {
@@ -95,20 +96,6 @@ std::optional<std::vector<Point2>> offsetPath(const std::vector<Point2>& path, b
   return out;
 }
 
-std::string freeGroupName(const Drawing& doc) {
-  const auto& groups = doc.header().groups;
-  for (int n = 1;; ++n) {
-    const std::string name = "LINEAM" + std::to_string(n);
-    bool taken = false;
-    if (groups && groups->is_array())
-      for (const auto& g : *groups)
-        if (g.is_object() && g.contains("name") && g["name"].is_string() &&
-            upperName(g["name"].get<std::string>()) == name)
-          taken = true;
-    if (!taken) return name;
-  }
-}
-
 LwPolyline polylineOf(const std::vector<Point2>& pts, bool closed) {
   LwPolyline pl;
   for (auto p : pts) pl.vertices.push_back({p.x, p.y, 0});
@@ -191,19 +178,14 @@ Task<void> mline(CommandContext& ctx) {
     co_return;
   }
   ctx.doc().transact("línea múltiple", [&](UcsTransaction& tx) {
-    nlohmann::json handles = nlohmann::json::array();
-    handles.push_back(tx.add(polylineOf(*left, closed))->handle.str());
-    handles.push_back(tx.add(polylineOf(*right, closed))->handle.str());
+    std::vector<Handle> handles;
+    handles.push_back(tx.add(polylineOf(*left, closed))->handle);
+    handles.push_back(tx.add(polylineOf(*right, closed))->handle);
     if (!closed) {
-      handles.push_back(tx.add(Line{left->front(), right->front(), std::nullopt})->handle.str());
-      handles.push_back(tx.add(Line{left->back(), right->back(), std::nullopt})->handle.str());
+      handles.push_back(tx.add(Line{left->front(), right->front(), std::nullopt})->handle);
+      handles.push_back(tx.add(Line{left->back(), right->back(), std::nullopt})->handle);
     }
-    const std::string name = freeGroupName(tx.doc());
-    tx->setHeader([&](Header& h) {
-      if (!h.groups || !h.groups->is_array()) h.groups = nlohmann::json::array();
-      h.groups->push_back(
-          {{"name", name}, {"handles", handles}, {"description", "Línea múltiple"}});
-    });
+    addGroup(tx.world(), freeGroupName(tx.doc(), "LINEAM"), handles, "Línea múltiple");
   });
 }
 
