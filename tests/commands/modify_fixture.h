@@ -10,6 +10,11 @@
 
 namespace tessaro::testing {
 
+inline void expectPoint(Point2 p, Point2 want) {
+  EXPECT_NEAR(p.x, want.x, 1e-9);
+  EXPECT_NEAR(p.y, want.y, 1e-9);
+}
+
 class ModifyTest : public DrawTest {
  protected:
   ModifyTest() {

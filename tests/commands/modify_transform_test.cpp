@@ -8,6 +8,7 @@
 namespace tessaro {
 namespace {
 
+using testing::expectPoint;
 using testing::ModifyTest;
 
 constexpr double kPi = std::numbers::pi;
@@ -25,11 +26,6 @@ class TransformTest : public ModifyTest {
   Handle a, b;
   std::size_t before = 0;
 };
-
-void expectPoint(Point2 p, Point2 want) {
-  EXPECT_NEAR(p.x, want.x, 1e-9);
-  EXPECT_NEAR(p.y, want.y, 1e-9);
-}
 
 TEST_F(TransformTest, EraseRemovesTheSelectionInOneStep) {
   engine.setSelection({a, b});  // noun first, then the verb
