@@ -62,7 +62,8 @@ TEST(Batch, ScriptFilesAreUtf8OrWindows1252) {
   std::filesystem::create_directories(dir);
   auto utf8 = dir / "utf8.scr";
   auto latin = dir / "latin.scr";
-  std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF" "diseño\n";
+  std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF"
+                                           "diseño\n";
   std::ofstream(latin, std::ios::binary) << "dise\xF1o\n";
   for (const auto& file : {utf8, latin}) {
     auto r = batch({"--batch", "--script", file.string()});
@@ -168,6 +169,31 @@ TEST(Batch, OpeningConvertsOtherProgramsSolids) {
                           [](const EntityPtr& e) { return e->is<Solid3D>(); }),
             1);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The modify commands by their English aliases, in English, with typed windows.
+TEST(Batch, ModifyCommandsInTheEnglishProfileAndLanguage) {
+  const std::string script =
+      "L\n0,0\n10,0\n\n"
+      "C\n5,5\n2\n"
+      "M\nW -1,-1 11,1\n\n0,0\n0,10\n"
+      "CO\nC 2,2 8,8\n\n0,0\n20,0\n\n"
+      "RO\nL\n\n0,0\nC\n90\n"
+      "AR\nL\n\n"  // the dialog takes its values as they stand
+      "X\nL\n\n"
+      "E\nALL\n\n";
+  auto r = batch({"--batch", "--lang", "en", "--profile", "en"}, script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Command: MOVE", "1 found, 1 total", "Command: COPY",
+                           "Rotating a copy of the selected objects.", "3 × 4 array created.",
+                           "1 object cannot be exploded.", "15 objects erased."})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 }  // namespace
