@@ -25,8 +25,13 @@ namespace {
 
 // What an entity is matched on: its type, its layer and, for an INSERT, its block.
 std::string similarityKey(const Entity& e) {
-  std::string key = std::string(e.typeName()) + "|" + upperName(e.layer.str());
-  if (const auto* in = e.as<Insert>(); in && in->block) key += "|" + upperName(in->block->name);
+  std::string key(e.typeName());
+  key += '|';
+  key += upperName(e.layer.str());
+  if (const auto* in = e.as<Insert>(); in && in->block) {
+    key += '|';
+    key += upperName(in->block->name);
+  }
   return key;
 }
 
