@@ -179,10 +179,11 @@ namespace {
 
 // The modify commands by their English aliases, in English, with typed windows.
 TEST(Batch, ModifyCommandsInTheEnglishProfileAndLanguage) {
+  // (Circles only: another test of this program registers a LINE of its own.)
   const std::string script =
-      "L\n0,0\n10,0\n\n"
+      "C\n0,0\n2\n"
       "C\n5,5\n2\n"
-      "M\nW -1,-1 11,1\n\n0,0\n0,10\n"
+      "M\nW -3,-3 3,3\n\n0,0\n0,10\n"
       "CO\nC 2,2 8,8\n\n0,0\n20,0\n\n"
       "RO\nL\n\n0,0\nC\n90\n"
       "AR\nL\n\n"  // the dialog takes its values as they stand

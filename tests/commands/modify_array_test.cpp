@@ -146,7 +146,7 @@ TEST_F(ArrayTest, DialogRefusalsReopenItAndAPolarArrayIsRemembered) {
   const auto c = corners();
   ASSERT_EQ(c.size(), 6u);
   expectPoint(c[1], geom::rotateAbout({0, 0}, {10, 0}, std::numbers::pi / 3));
-  EXPECT_EQ(modifyDefaults().array.kind, "Polar");
+  EXPECT_EQ(modifyDefaults().array.kind, ArrayKind::Polar);
   EXPECT_EQ(modifyDefaults().array.center, (Point2{10, 0}));
 }
 
@@ -173,7 +173,8 @@ TEST_F(ArrayTest, TypedPolarArraysSpreadOverTheFillAngle) {
   const auto v = all<LwPolyline>()[2].vertices;
   expectPoint({v[0].x, v[0].y}, {20, 0});
   expectPoint({v[1].x, v[1].y}, {22, 0});
-  EXPECT_EQ(modifyDefaults().array.kind, "Rectangular");  // -ARRAY leaves the dialog's alone
+  EXPECT_EQ(modifyDefaults().array.kind,
+            ArrayKind::Rectangular);  // -ARRAY leaves the dialog's alone
 }
 
 TEST_F(ArrayTest, TypedRectangularArrayAsksOnlyTheSpacingsItNeeds) {

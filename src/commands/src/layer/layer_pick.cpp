@@ -63,7 +63,7 @@ std::size_t changeAll(CommandContext& ctx, std::string_view label, bool (*change
 
 Task<void> off(CommandContext& ctx) {
   for (;;) {
-    EntityOptions opts;
+    EntityOptions<> opts;
     opts.allowLocked = true;
     opts.enterLabel = "Salir";
     auto pick = co_await ctx.getEntity("Designe un objeto de la capa que quiere desactivar", opts);

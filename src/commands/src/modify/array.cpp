@@ -7,6 +7,16 @@
 #include "tessaro/commands/modify_commands.h"
 #include "tessaro/engine/numbers.h"
 
+namespace tessaro {
+
+TESSARO_KEYWORDS(ArrayKind,
+                 {
+                     {ArrayKind::Rectangular, {"Rectangular", "R"}, {"Rectangular", "R"}},
+                     {ArrayKind::Polar, {"Polar", "P"}, {"Polar", "P"}},
+                 });
+
+}  // namespace tessaro
+
 namespace tessaro::modify {
 
 TESSARO_TRANSLATIONS(
@@ -38,13 +48,6 @@ TESSARO_TRANSLATIONS(
          "Angle to fill (+ counterclockwise, − clockwise)"},
         {"¿Girar los objetos al copiarlos?", "Rotate the objects as they are copied?"},
     });
-TESSARO_KEYWORDS(modifyArray, {
-                                  {"Rectangular", {"Rectangular", "R"}},
-                                  {"Polar", {"Polar", "P"}},
-                                  {"Sí", {"Yes", "Y"}},
-                                  {"No", {"No", "N"}},
-                              });
-
 namespace {
 
 constexpr int kMaxSide = 10000;
@@ -64,6 +67,14 @@ std::optional<double> number(const DialogValue& v, const char* key) {
   return x;
 }
 
+// The dialog's `kind`: "Rectangular" or "Polar" (anything else reads as rectangular).
+constexpr const char* kKindTexts[] = {"Rectangular", "Polar"};
+ArrayKind kindOf(const DialogValue& v) {
+  if (v.contains("kind") && v["kind"].is_string() && v["kind"].get<std::string>() == kKindTexts[1])
+    return ArrayKind::Polar;
+  return ArrayKind::Rectangular;
+}
+
 // The dialog's value, checked: the copies' matrices, or the refusal.
 struct Checked {
   std::vector<Matrix2D> copies;
@@ -74,7 +85,7 @@ struct Checked {
 
 Checked check(const DialogValue& v, const ArrayBox& box) {
   Checked c;
-  c.polar = v.value("kind", std::string("Rectangular")) != "Rectangular";
+  c.polar = kindOf(v) == ArrayKind::Polar;
   if (!c.polar) {
     const auto rows = wholeNumber(v, "rows"), cols = wholeNumber(v, "cols");
     if (!rows || !cols || *rows < 1 || *rows > kMaxSide || *cols < 1 || *cols > kMaxSide) {
@@ -144,11 +155,16 @@ Task<void> array(CommandContext& ctx) {
   const Point2 centre =
       remembered.center.value_or(Point2{box.centre.x - 2 * std::max(box.w, box.h), box.centre.y});
   DialogValue value = {
-      {"kind", remembered.kind},        {"rows", remembered.rows},
-      {"cols", remembered.cols},        {"dx", defaultSpacing(box.w)},
-      {"dy", defaultSpacing(box.h)},    {"count", remembered.count},
-      {"fill", remembered.fill},        {"rotate", remembered.rotate},
-      {"center", {centre.x, centre.y}}, {"pickCenter", false},
+      {"kind", kKindTexts[int(remembered.kind)]},
+      {"rows", remembered.rows},
+      {"cols", remembered.cols},
+      {"dx", defaultSpacing(box.w)},
+      {"dy", defaultSpacing(box.h)},
+      {"count", remembered.count},
+      {"fill", remembered.fill},
+      {"rotate", remembered.rotate},
+      {"center", {centre.x, centre.y}},
+      {"pickCenter", false},
   };
   for (;;) {
     const std::function<void(const DialogValue&)> preview = [](const DialogValue&) {};
@@ -166,7 +182,7 @@ Task<void> array(CommandContext& ctx) {
       continue;
     }
     copySelection(ctx, chosen, c.copies, "matriz");
-    remembered.kind = c.polar ? "Polar" : "Rectangular";
+    remembered.kind = c.polar ? ArrayKind::Polar : ArrayKind::Rectangular;
     if (c.polar) {
       remembered.count = int(c.count);
       remembered.fill = value["fill"].get<double>();
@@ -188,20 +204,19 @@ Task<void> arrayTyped(CommandContext& ctx) {
   const std::vector<Handle> chosen = co_await selectObjects(ctx);
   if (chosen.empty()) co_return;
   const ArrayBox box = arrayBox(editableRecords(ctx, chosen));
-  const std::vector<Keyword> kinds = {kw("Rectangular", "R"), kw("Polar", "P")};
-  auto kind = co_await ctx.getKeyword("Indique un tipo de matriz", kinds, std::string("R"));
-  if (kind == "Polar") {
+  const std::vector<ArrayKind> kinds{ArrayKind::Rectangular, ArrayKind::Polar};
+  auto kind = co_await ctx.getKeyword("Indique un tipo de matriz", kinds, ArrayKind::Rectangular);
+  if (kind == ArrayKind::Polar) {
     auto at = co_await ctx.getPoint("Precise punto central de la matriz");
     if (!at.hasValue()) throw CancelError();
     const long count = co_await askWhole(ctx, "Número de elementos (incluido el original)", 6, 2);
-    AngleOptions fillOpts{.defaultValue = 2 * std::numbers::pi};
+    AngleOptions<> fillOpts{.defaultValue = 2 * std::numbers::pi};
     auto fill = co_await ctx.getAngle("Ángulo a rellenar (+ antihorario, − horario)", fillOpts);
     if (!fill.hasValue() || fill.value() == 0 || !std::isfinite(fill.value())) co_return;
-    const std::vector<Keyword> yesNo = {kw("Sí", "S"), kw("No", "N")};
-    auto turn =
-        co_await ctx.getKeyword("¿Girar los objetos al copiarlos?", yesNo, std::string("S"));
+    const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
+    auto turn = co_await ctx.getKeyword("¿Girar los objetos al copiarlos?", yesNo, YesNo::Yes);
     copySelection(ctx, chosen,
-                  polarCopies(int(count), fill.value(), at.value(), turn != "No", box.centre),
+                  polarCopies(int(count), fill.value(), at.value(), turn != YesNo::No, box.centre),
                   "matriz");
     ctx.log(polarDone(count));
     co_return;
@@ -218,13 +233,13 @@ Task<void> arrayTyped(CommandContext& ctx) {
   }
   double dy = 0, dx = 0;
   if (rows > 1) {
-    DistanceOptions opts{.defaultValue = defaultSpacing(box.h)};
+    DistanceOptions<> opts{.defaultValue = defaultSpacing(box.h)};
     auto d = co_await ctx.getDistance("Distancia entre filas", opts);
     if (!d.hasValue()) throw CancelError();
     dy = d.value();
   }
   if (cols > 1) {
-    DistanceOptions opts{.defaultValue = defaultSpacing(box.w)};
+    DistanceOptions<> opts{.defaultValue = defaultSpacing(box.w)};
     auto d = co_await ctx.getDistance("Distancia entre columnas", opts);
     if (!d.hasValue()) throw CancelError();
     dx = d.value();

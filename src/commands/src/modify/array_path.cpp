@@ -67,7 +67,7 @@ std::string pathPrompt(const PathState& s) {
 Task<void> arrayPath(CommandContext& ctx) {
   const std::vector<Handle> chosen = co_await selectObjects(ctx);
   if (chosen.empty()) co_return;
-  EntityOptions pathOpts;
+  EntityOptions<> pathOpts;
   pathOpts.accept = [&ctx, &chosen](const Handle& h) -> std::optional<std::string> {
     const EntityPtr e = ctx.doc().entity(h);
     const auto pieces = e ? CurvePieces::of(*e) : std::nullopt;
@@ -91,14 +91,14 @@ Task<void> arrayPath(CommandContext& ctx) {
   state.base = path->start();
   const std::vector<EntityPtr> sources = editableRecords(ctx, chosen);
   for (;;) {
-    TextOptions opts;
+    TextOptions<> opts;
     const std::string prompt = pathPrompt(state);
     auto answer = co_await ctx.getText(prompt, std::nullopt, opts);
     const std::string word = upperName(answer.value_or(""));
     if (word.empty()) break;
     if (word == "D" || word == "DISTANCIA" || word == "DISTANCE") {
-      DistanceOptions dOpts{.defaultValue =
-                                state.spacing.value_or(length / std::max(1, state.count - 1))};
+      DistanceOptions<> dOpts{.defaultValue =
+                                  state.spacing.value_or(length / std::max(1, state.count - 1))};
       auto d =
           co_await ctx.getDistance("Distancia entre elementos a lo largo de la trayectoria", dOpts);
       if (d.hasValue() && d.value() > 0 && std::isfinite(d.value())) {

@@ -29,17 +29,22 @@ TESSARO_TRANSLATIONS(
         {"textos al frente", "texts to front"},
         {"sombreados detrás", "hatches to back"},
     });
-TESSARO_KEYWORDS(modifyDrawOrder, {
-                                      {"Por encima de objetos", {"Above objects", "A"}},
-                                      {"Por debajo de objetos", {"Under objects", "U"}},
-                                      {"Delante", {"Front", "F"}},
-                                      {"Detrás", {"Back", "B"}},
-                                      {"Texto", {"Text", "T"}},
-                                      {"Cotas", {"Dimensions", "D"}},
-                                      {"Ambos", {"Both", "B"}},
-                                  });
-
 namespace {
+
+enum class OrderOption { Above, Under, Front, Back };
+TESSARO_KEYWORDS(OrderOption,
+                 {
+                     {OrderOption::Above, {"Por encima de objetos", "E"}, {"Above objects", "A"}},
+                     {OrderOption::Under, {"Por debajo de objetos", "D"}, {"Under objects", "U"}},
+                     {OrderOption::Front, {"Delante", "L"}, {"Front", "F"}},
+                     {OrderOption::Back, {"Detrás", "T"}, {"Back", "B"}},
+                 });
+enum class FrontOption { Text, Dimensions, Both };
+TESSARO_KEYWORDS(FrontOption, {
+                                  {FrontOption::Text, {"Texto", "T"}, {"Text", "T"}},
+                                  {FrontOption::Dimensions, {"Cotas", "C"}, {"Dimensions", "D"}},
+                                  {FrontOption::Both, {"Ambos", "A"}, {"Both", "B"}},
+                              });
 
 // The editable entities of the space for which `wanted` holds, in insertion order.
 std::vector<Handle> editableWhere(CommandContext& ctx, bool (*wanted)(const Entity&)) {
@@ -63,20 +68,19 @@ int moveOrder(CommandContext& ctx, std::string_view label, const std::vector<Han
 Task<void> drawOrder(CommandContext& ctx) {
   const std::vector<Handle> chosen = co_await selectObjects(ctx);
   if (chosen.empty()) co_return;
-  const std::vector<Keyword> options = {kw("Por encima de objetos", "E"),
-                                        kw("Por debajo de objetos", "D"), kw("Delante", "L"),
-                                        kw("Detrás", "T")};
-  auto option =
-      co_await ctx.getKeyword("Indique opción de ordenación de objetos", options, std::string("T"));
+  const std::vector<OrderOption> options{OrderOption::Above, OrderOption::Under, OrderOption::Front,
+                                         OrderOption::Back};
+  auto option = co_await ctx.getKeyword("Indique opción de ordenación de objetos", options,
+                                        OrderOption::Back);
   if (!option) co_return;
   DrawOrderMove where = DrawOrderMove::Back;
   const char* place = "detrás de todo";
   std::vector<Handle> reference;
-  if (*option == "Delante") {
+  if (*option == OrderOption::Front) {
     where = DrawOrderMove::Front;
     place = "delante de todo";
-  } else if (*option != "Detrás") {
-    const bool above = *option == "Por encima de objetos";
+  } else if (*option != OrderOption::Back) {
+    const bool above = *option == OrderOption::Above;
     where = above ? DrawOrderMove::Above : DrawOrderMove::Under;
     place = above ? "por encima de los de referencia" : "por debajo de los de referencia";
     reference = co_await ctx.getSelection("Designe objetos de referencia");
@@ -94,13 +98,14 @@ Task<void> drawOrder(CommandContext& ctx) {
 }
 
 Task<void> textToFront(CommandContext& ctx) {
-  const std::vector<Keyword> options = {kw("Texto", "T"), kw("Cotas", "C"), kw("Ambos", "A")};
-  auto option = co_await ctx.getKeyword("Traer al frente", options, std::string("A"));
+  const std::vector<FrontOption> options{FrontOption::Text, FrontOption::Dimensions,
+                                         FrontOption::Both};
+  auto option = co_await ctx.getKeyword("Traer al frente", options, FrontOption::Both);
   if (!option) co_return;
   std::vector<Handle> front;
-  if (*option == "Texto")
+  if (*option == FrontOption::Text)
     front = editableWhere(ctx, [](const Entity& e) { return e.is<Text>() || e.is<MText>(); });
-  else if (*option == "Cotas")
+  else if (*option == FrontOption::Dimensions)
     front = editableWhere(ctx, [](const Entity& e) { return e.is<Dimension>() || e.is<Leader>(); });
   else
     front = editableWhere(ctx, [](const Entity& e) {

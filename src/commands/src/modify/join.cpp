@@ -61,7 +61,7 @@ void writeChain(CommandContext& ctx, const Entity& source, const JoinedChain& ch
 }
 
 Task<void> join(CommandContext& ctx) {
-  EntityOptions opts;
+  EntityOptions<> opts;
   opts.accept = [&ctx](const Handle& h) -> std::optional<std::string> {
     const EntityPtr e = ctx.doc().entity(h);
     if (!e || !(e->is<Line>() || e->is<Arc>() || e->is<LwPolyline>()))

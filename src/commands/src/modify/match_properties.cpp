@@ -18,58 +18,55 @@ TESSARO_TRANSLATIONS(modifyMatchProp,
                          {"Se copian: {list}", "Copied: {list}"},
                          {"Cambie una propiedad (Intro para terminar)",
                           "Change a property (Enter to finish)"},
-                         {"Capa", "Layer"},
-                         {"Color", "Color"},
-                         {"Tipo de línea", "Linetype"},
-                         {"Escala de tipo de línea", "Linetype scale"},
-                         {"Grosor", "Lineweight"},
-                         {"Grosor de polilínea", "Polyline width"},
                          {"SÍ", "YES"},
                          {"NO", "NO"},
                      });
-TESSARO_KEYWORDS(modifyMatchProp, {
-                                      {"Parámetros", {"Settings", "S"}},
-                                      {"Varios", {"Multiple", "M"}},
-                                      {"Capa", {"Layer", "LA"}},
-                                      {"Color", {"Color", "C"}},
-                                      {"Tipo de línea", {"Linetype", "LT"}},
-                                      {"Escala de tipo de línea", {"Linetype scale", "LS"}},
-                                      {"Grosor", {"Lineweight", "LW"}},
-                                      {"Grosor de polilínea", {"Polyline width", "W"}},
-                                  });
-
 namespace {
 
-// The six properties, their switches and their keys.
-struct Property {
-  const char* name;
-  const char* key;
-  bool MatchSwitches::*on;
-};
-constexpr std::array<Property, 6> kProperties{{
-    {"Capa", "C", &MatchSwitches::layer},
-    {"Color", "O", &MatchSwitches::color},
-    {"Tipo de línea", "T", &MatchSwitches::linetype},
-    {"Escala de tipo de línea", "E", &MatchSwitches::ltscale},
-    {"Grosor", "G", &MatchSwitches::lineweight},
-    {"Grosor de polilínea", "P", &MatchSwitches::width},
+enum class MatchOption { Settings, Multiple };
+TESSARO_KEYWORDS(MatchOption, {
+                                  {MatchOption::Settings, {"Parámetros", "P"}, {"Settings", "S"}},
+                                  {MatchOption::Multiple, {"Varios", "V"}, {"Multiple", "M"}},
+                              });
+
+// The six properties, each with its switch.
+enum class MatchProperty { Layer, Color, Linetype, LtScale, Lineweight, Width };
+TESSARO_KEYWORDS(
+    MatchProperty,
+    {
+        {MatchProperty::Layer, {"Capa", "C"}, {"Layer", "LA"}},
+        {MatchProperty::Color, {"Color", "O"}, {"Color", "C"}},
+        {MatchProperty::Linetype, {"Tipo de línea", "T"}, {"Linetype", "LT"}},
+        {MatchProperty::LtScale, {"Escala de tipo de línea", "E"}, {"Linetype scale", "LS"}},
+        // The same Spanish word as PEDIT's width option: one English form.
+        {MatchProperty::Lineweight, {"Grosor", "G"}, {"Width", "W"}},
+        {MatchProperty::Width, {"Grosor de polilínea", "P"}, {"Polyline width", "PW"}},
+    });
+
+constexpr std::array<std::pair<MatchProperty, bool MatchSwitches::*>, 6> kProperties{{
+    {MatchProperty::Layer, &MatchSwitches::layer},
+    {MatchProperty::Color, &MatchSwitches::color},
+    {MatchProperty::Linetype, &MatchSwitches::linetype},
+    {MatchProperty::LtScale, &MatchSwitches::ltscale},
+    {MatchProperty::Lineweight, &MatchSwitches::lineweight},
+    {MatchProperty::Width, &MatchSwitches::width},
 }};
 
 std::string currentList(const MatchSwitches& s) {
   std::string out;
-  for (const Property& p : kProperties) {
-    if (!(s.*p.on)) continue;
+  for (const auto& [id, on] : kProperties) {
+    if (!(s.*on)) continue;
     if (!out.empty()) out += ", ";
-    out += t(p.name);
+    out += keywordName(id);
   }
   return out.empty() ? t("ninguno") : out;
 }
 
 std::string switchList(const MatchSwitches& s) {
   std::string out;
-  for (const Property& p : kProperties) {
+  for (const auto& [id, on] : kProperties) {
     if (!out.empty()) out += " · ";
-    out += t(p.name) + " " + t(s.*p.on ? "SÍ" : "NO");
+    out += keywordName(id) + " " + t(s.*on ? "SÍ" : "NO");
   }
   return out;
 }
@@ -89,38 +86,38 @@ Entity matched(const Entity& target, const Entity& source, const MatchSwitches& 
 
 Task<void> editSwitches(CommandContext& ctx) {
   MatchSwitches& s = modifyDefaults().match;
-  std::vector<Keyword> keys;
-  for (const Property& p : kProperties) keys.push_back(kw(p.name, p.key));
+  std::vector<MatchProperty> keys;
+  for (const auto& [id, on] : kProperties) keys.push_back(id);
   for (;;) {
     ctx.log(t("Se copian: {list}", {{"list", switchList(s)}}));
     auto choice = co_await ctx.getKeyword("Cambie una propiedad (Intro para terminar)", keys);
     if (!choice) co_return;
-    for (const Property& p : kProperties)
-      if (*choice == p.name) s.*p.on = !(s.*p.on);
+    for (const auto& [id, on] : kProperties)
+      if (*choice == id) s.*on = !(s.*on);
   }
 }
 
 }  // namespace
 
 Task<void> matchProp(CommandContext& ctx) {
-  EntityOptions sourceOpts;
+  EntityOptions<> sourceOpts;
   sourceOpts.allowLocked = true;
   auto pick = co_await ctx.getEntity("Designe objeto de origen", sourceOpts);
   if (!pick.hasValue()) co_return;
   const Handle source = pick.value().handle;
   ctx.log(t("Parámetros actuales: {list}", {{"list", currentList(modifyDefaults().match)}}));
   for (;;) {
-    EntityOptions opts;
-    opts.keywords = {kw("Parámetros", "P"), kw("Varios", "V")};
+    EntityOptions<MatchOption> opts;
+    opts.keywords = {MatchOption::Settings, MatchOption::Multiple};
     opts.enterLabel = "Salir";
     auto target = co_await ctx.getEntity("Designe objeto de destino o", opts);
     if (target.isNone()) co_return;
-    if (target.is("Parámetros")) {
+    if (target.is(MatchOption::Settings)) {
       co_await editSwitches(ctx);
       continue;
     }
     std::vector<Handle> targets;
-    if (target.is("Varios")) {
+    if (target.is(MatchOption::Multiple)) {
       targets = co_await ctx.getSelection("Designe objetos de destino");
     } else {
       targets.push_back(target.value().handle);

@@ -12,10 +12,6 @@ TESSARO_TRANSLATIONS(modifyMirror, {
                                         "Specify second point of mirror line"},
                                        {"¿Borrar objetos de origen?", "Erase source objects?"},
                                    });
-TESSARO_KEYWORDS(modifyMirror, {
-                                   {"Sí", {"Yes", "Y"}},
-                                   {"No", {"No", "N"}},
-                               });
 
 Task<void> mirror(CommandContext& ctx) {
   const std::vector<Handle> chosen = co_await selectObjects(ctx);
@@ -25,7 +21,7 @@ Task<void> mirror(CommandContext& ctx) {
   const Point2 a = first.value();
   Point2 b;
   for (;;) {
-    PointOptions opts;
+    PointOptions<> opts;
     opts.base = Point3{a.x, a.y, 0};
     opts.preview = [chosen, a](Point3 c) {
       if (geom::xy(c) == a) return Preview{};
@@ -37,9 +33,9 @@ Task<void> mirror(CommandContext& ctx) {
     b = second.value();
     break;
   }
-  const std::vector<Keyword> yesNo = {kw("Sí", "S"), kw("No", "N")};
-  auto erase = co_await ctx.getKeyword("¿Borrar objetos de origen?", yesNo, std::string("N"));
-  transformSelection(ctx, chosen, geom::mirror2D(a, b), erase != "Sí");
+  const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
+  auto erase = co_await ctx.getKeyword("¿Borrar objetos de origen?", yesNo, YesNo::No);
+  transformSelection(ctx, chosen, geom::mirror2D(a, b), erase != YesNo::Yes);
 }
 
 }  // namespace tessaro::modify

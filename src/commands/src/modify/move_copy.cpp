@@ -14,6 +14,7 @@ TESSARO_TRANSLATIONS(
         {"Precise punto base o", "Specify base point or"},
         {"Precise punto base", "Specify base point"},
         {"Precise desplazamiento", "Specify displacement"},
+        {"Desplazamiento", "Displacement"},
         {"Precise segundo punto o", "Specify second point or"},
         {"Precise segundo punto", "Specify second point"},
         {"usar primer punto como desplazamiento", "use first point as displacement"},
@@ -21,12 +22,15 @@ TESSARO_TRANSLATIONS(
         {"Indique el número de elementos para la matriz", "Enter the number of items to array"},
         {"Requiere un entero mayor que 1.", "Requires an integer greater than 1."},
     });
-TESSARO_KEYWORDS(modifyMoveCopy, {
-                                     {"Desplazamiento", {"Displacement", "D"}},
-                                     {"Matriz", {"Array", "A"}},
-                                 });
-
 namespace {
+
+enum class MoveOption { Displacement };
+TESSARO_KEYWORDS(MoveOption,
+                 {
+                     {MoveOption::Displacement, {"Desplazamiento", "D"}, {"Displacement", "D"}},
+                 });
+enum class CopyOption { Array };
+TESSARO_KEYWORDS(CopyOption, {{CopyOption::Array, {"Matriz", "M"}, {"Array", "A"}}});
 
 Point3 at(Point2 p) {
   return {p.x, p.y, 0};
@@ -44,13 +48,13 @@ PreviewFn dragPreview(const std::vector<Handle>& chosen, Point2 base) {
 Task<void> move(CommandContext& ctx) {
   const std::vector<Handle> chosen = co_await selectObjects(ctx);
   if (chosen.empty()) co_return;
-  PointOptions baseOpts;
-  baseOpts.keywords = {kw("Desplazamiento", "D")};
+  PointOptions<MoveOption> baseOpts;
+  baseOpts.keywords = {MoveOption::Displacement};
   baseOpts.enterLabel = "Desplazamiento";
   auto base = co_await ctx.getPoint("Precise punto base o", baseOpts);
   Point2 displacement;
   if (base.hasValue()) {
-    PointOptions opts;
+    PointOptions<> opts;
     opts.base = at(base.value());
     opts.enterLabel = "usar primer punto como desplazamiento";
     opts.preview = dragPreview(chosen, base.value());
@@ -58,7 +62,7 @@ Task<void> move(CommandContext& ctx) {
     displacement = second.hasValue() ? second.value() - base.value() : base.value();
   } else {
     // Enter or Desplazamiento: the point given is the displacement itself.
-    PointOptions opts;
+    PointOptions<> opts;
     opts.preview = dragPreview(chosen, {0, 0});
     auto d = co_await ctx.getPoint("Precise desplazamiento", opts);
     if (!d.hasValue()) throw CancelError();
@@ -75,8 +79,8 @@ Task<void> copy(CommandContext& ctx) {
   const Point2 base = first.value();
   bool copied = false;
   for (;;) {
-    PointOptions opts;
-    opts.keywords = {kw("Matriz", "M")};
+    PointOptions<CopyOption> opts;
+    opts.keywords = {CopyOption::Array};
     opts.base = at(base);
     opts.enterLabel = copied ? "salir" : "usar primer punto como desplazamiento";
     opts.preview = dragPreview(chosen, base);
@@ -101,7 +105,7 @@ Task<void> copy(CommandContext& ctx) {
       }
       ctx.log("Requiere un entero mayor que 1.");
     }
-    PointOptions arrayOpts;
+    PointOptions<> arrayOpts;
     arrayOpts.base = at(base);
     arrayOpts.preview = [sources = editableRecords(ctx, chosen), base, count](Point3 c) {
       std::vector<Matrix2D> steps;

@@ -31,17 +31,16 @@ TESSARO_TRANSLATIONS(
         {"{n} segmentos añadidos a la polilínea.", "{n} segments added to the polyline."},
         {"{n} segmento añadido a la polilínea.", "{n} segment added to the polyline."},
     });
-TESSARO_KEYWORDS(modifyPedit, {
-                                  {"Abrir", {"Open", "O"}},
-                                  {"Cerrar", {"Close", "C"}},
-                                  {"Juntar", {"Join", "J"}},
-                                  {"Grosor", {"Width", "W"}},
-                                  {"Invertir", {"Reverse", "R"}},
-                                  {"Sí", {"Yes", "Y"}},
-                                  {"No", {"No", "N"}},
-                              });
-
 namespace {
+
+enum class PeditOption { Open, Close, Join, Width, Reverse };
+TESSARO_KEYWORDS(PeditOption, {
+                                  {PeditOption::Open, {"Abrir", "A"}, {"Open", "O"}},
+                                  {PeditOption::Close, {"Cerrar", "C"}, {"Close", "C"}},
+                                  {PeditOption::Join, {"Juntar", "J"}, {"Join", "J"}},
+                                  {PeditOption::Width, {"Grosor", "G"}, {"Width", "W"}},
+                                  {PeditOption::Reverse, {"Invertir", "I"}, {"Reverse", "R"}},
+                              });
 
 // The open two-vertex polyline of width 0 that a LINE or an ARC becomes.
 LwPolyline asPolyline(const Entity& e) {
@@ -62,7 +61,7 @@ void rewrite(CommandContext& ctx, const Entity& e, LwPolyline pl, std::string_vi
 }  // namespace
 
 Task<void> pedit(CommandContext& ctx) {
-  EntityOptions opts;
+  EntityOptions<> opts;
   opts.accept = [&ctx](const Handle& h) -> std::optional<std::string> {
     const EntityPtr e = ctx.doc().entity(h);
     if (!e || !(e->is<Line>() || e->is<Arc>() || e->is<LwPolyline>()))
@@ -75,34 +74,33 @@ Task<void> pedit(CommandContext& ctx) {
   EntityPtr e = ctx.doc().entity(handle);
   if (!e) co_return;
   if (!e->is<LwPolyline>()) {
-    const std::vector<Keyword> yesNo = {kw("Sí", "S"), kw("No", "N")};
+    const std::vector<YesNo> yesNo{YesNo::Yes, YesNo::No};
     auto convert = co_await ctx.getKeyword(
-        "El objeto designado no es una polilínea. ¿Desea convertirlo en una?", yesNo,
-        std::string("S"));
-    if (convert != "Sí") co_return;
+        "El objeto designado no es una polilínea. ¿Desea convertirlo en una?", yesNo, YesNo::Yes);
+    if (convert != YesNo::Yes) co_return;
     rewrite(ctx, *e, asPolyline(*e), "convertir en polilínea");
   }
   for (;;) {
     e = editable(ctx, handle);
     if (!e || !e->is<LwPolyline>()) co_return;
     const LwPolyline& pl = e->get<LwPolyline>();
-    const std::vector<Keyword> options = {pl.closed ? kw("Abrir", "A") : kw("Cerrar", "C"),
-                                          kw("Juntar", "J"), kw("Grosor", "G"),
-                                          kw("Invertir", "I")};
+    const std::vector<PeditOption> options{pl.closed ? PeditOption::Open : PeditOption::Close,
+                                           PeditOption::Join, PeditOption::Width,
+                                           PeditOption::Reverse};
     auto option = co_await ctx.getKeyword("Indique una opción", options);
     if (!option) co_return;
     e = editable(ctx, handle);
     if (!e || !e->is<LwPolyline>()) co_return;
     LwPolyline edited = e->get<LwPolyline>();
-    if (*option == "Cerrar" || *option == "Abrir") {
-      if (*option == "Cerrar" && edited.vertices.size() < 3) {
+    if (*option == PeditOption::Close || *option == PeditOption::Open) {
+      if (*option == PeditOption::Close && edited.vertices.size() < 3) {
         ctx.log("Una polilínea de un solo segmento no se puede cerrar.");
         continue;
       }
-      edited.closed = *option == "Cerrar";
+      edited.closed = *option == PeditOption::Close;
       rewrite(ctx, *e, std::move(edited), "editar polilínea");
-    } else if (*option == "Grosor") {
-      DistanceOptions wOpts{.defaultValue = edited.width};
+    } else if (*option == PeditOption::Width) {
+      DistanceOptions<> wOpts{.defaultValue = edited.width};
       auto w = co_await ctx.getDistance("Precise grosor nuevo para todos los segmentos", wOpts);
       if (!w.hasValue() || !(w.value() >= 0) || !std::isfinite(w.value())) continue;
       e = editable(ctx, handle);
@@ -110,10 +108,10 @@ Task<void> pedit(CommandContext& ctx) {
       edited = e->get<LwPolyline>();
       edited.width = w.value();
       rewrite(ctx, *e, std::move(edited), "editar polilínea");
-    } else if (*option == "Invertir") {
+    } else if (*option == PeditOption::Reverse) {
       edited.vertices = reversedPolyline(edited.vertices, edited.closed);
       rewrite(ctx, *e, std::move(edited), "editar polilínea");
-    } else if (*option == "Juntar") {
+    } else if (*option == PeditOption::Join) {
       if (edited.closed) {
         ctx.log("Abre antes la polilínea para juntarle otros objetos.");
         continue;

@@ -25,12 +25,14 @@ TESSARO_TRANSLATIONS(modifyRotateScale,
                          {"El factor de escala debe ser positivo.",
                           "The scale factor must be positive."},
                      });
-TESSARO_KEYWORDS(modifyRotateScale, {
-                                        {"Copiar", {"Copy", "C"}},
-                                        {"Referencia", {"Reference", "R"}},
-                                    });
-
 namespace {
+
+// The options of ROTATE and SCALE.
+enum class TurnOption { Copy, Reference };
+TESSARO_KEYWORDS(TurnOption, {
+                                 {TurnOption::Copy, {"Copiar", "C"}, {"Copy", "C"}},
+                                 {TurnOption::Reference, {"Referencia", "R"}, {"Reference", "R"}},
+                             });
 
 Point3 at(Point2 p) {
   return {p.x, p.y, 0};
@@ -46,25 +48,25 @@ Task<void> rotate(CommandContext& ctx) {
   const Point2 base = first.value();
   bool copy = false;
   for (;;) {
-    AngleOptions opts;
-    opts.keywords = {kw("Copiar", "C"), kw("Referencia", "R")};
+    AngleOptions<TurnOption> opts;
+    opts.keywords = {TurnOption::Copy, TurnOption::Reference};
     opts.base = at(base);
     opts.defaultValue = modifyDefaults().rotateAngle;
     opts.preview = [chosen, base](Point3 c) {
       return movedPreview(chosen, geom::rotation2D(geom::angleTo(base, geom::xy(c)), base));
     };
     auto a = co_await ctx.getAngle("Precise ángulo de rotación o", opts);
-    if (a.is("Copiar")) {
+    if (a.is(TurnOption::Copy)) {
       copy = true;
       ctx.log("Girando una copia de los objetos designados.");
       continue;
     }
     double rotation = 0;
-    if (a.is("Referencia")) {
-      AngleOptions refOpts{.defaultValue = 0.0};
+    if (a.is(TurnOption::Reference)) {
+      AngleOptions<> refOpts{.defaultValue = 0.0};
       auto ref = co_await ctx.getAngle("Precise el ángulo de referencia", refOpts);
       if (!ref.hasValue()) continue;
-      AngleOptions newOpts{.base = at(base), .defaultValue = 0.0};
+      AngleOptions<> newOpts{.base = at(base), .defaultValue = 0.0};
       const double from = ref.value();
       newOpts.preview = [chosen, base, from](Point3 c) {
         return movedPreview(chosen,
@@ -92,8 +94,8 @@ Task<void> scale(CommandContext& ctx) {
   const Point2 base = first.value();
   bool copy = false;
   for (;;) {
-    DistanceOptions opts;
-    opts.keywords = {kw("Copiar", "C"), kw("Referencia", "R")};
+    DistanceOptions<TurnOption> opts;
+    opts.keywords = {TurnOption::Copy, TurnOption::Reference};
     opts.base = at(base);
     opts.defaultValue = 1.0;
     opts.preview = [chosen, base](Point3 c) {
@@ -102,18 +104,18 @@ Task<void> scale(CommandContext& ctx) {
       return movedPreview(chosen, geom::scaling2D(f, base));
     };
     auto a = co_await ctx.getDistance("Precise factor de escala o", opts);
-    if (a.is("Copiar")) {
+    if (a.is(TurnOption::Copy)) {
       copy = true;
       ctx.log("Escalando una copia de los objetos designados.");
       continue;
     }
     double factor = 0;
-    if (a.is("Referencia")) {
-      DistanceOptions refOpts{.defaultValue = 1.0};
+    if (a.is(TurnOption::Reference)) {
+      DistanceOptions<> refOpts{.defaultValue = 1.0};
       auto ref = co_await ctx.getDistance("Precise longitud de referencia", refOpts);
       if (!ref.hasValue() || !(ref.value() > 0)) co_return;
       const double from = ref.value();
-      DistanceOptions newOpts{.base = at(base)};
+      DistanceOptions<> newOpts{.base = at(base)};
       newOpts.preview = [chosen, base, from](Point3 c) {
         const double f = geom::distance(base, geom::xy(c)) / from;
         if (!(f > 0)) return Preview{};

@@ -48,7 +48,7 @@ Task<void> stretch(CommandContext& ctx) {
   auto first = co_await ctx.getPoint("Precise primera esquina de la ventana");
   if (!first.hasValue()) throw CancelError();
   const Point2 a = first.value();
-  PointOptions cornerOpts;
+  PointOptions<> cornerOpts;
   cornerOpts.preview = [a](Point3 c) {
     Preview p;
     p.guides = rectangle(a, geom::xy(c));
@@ -81,7 +81,7 @@ Task<void> stretch(CommandContext& ctx) {
   auto from = co_await ctx.getPoint("Precise punto base");
   if (!from.hasValue()) throw CancelError();
   const Point2 base = from.value();
-  PointOptions toOpts;
+  PointOptions<> toOpts;
   toOpts.base = Point3{base.x, base.y, 0};
   const std::vector<EntityPtr> shown(
       objects.begin(), objects.begin() + std::ptrdiff_t(std::min(objects.size(), kStretchPreview)));

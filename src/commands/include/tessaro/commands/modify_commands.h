@@ -9,14 +9,19 @@
 
 #include "tessaro/core/types.h"
 #include "tessaro/engine/command_registry.h"
+#include "tessaro/engine/keywords.h"
 
 namespace tessaro {
 
 std::vector<CommandDef> modifyCommands();
 
+// The kinds of array (the options of -ARRAY, the `kind` of the ARRAY dialog).
+enum class ArrayKind { Rectangular, Polar };
+const KeywordTable<ArrayKind>& keywordTable(ArrayKind);
+
 // The ARRAY dialog's settings.
 struct ArraySettings {
-  std::string kind = "Rectangular";  // or "Polar"
+  ArrayKind kind = ArrayKind::Rectangular;
   int rows = 3;
   int cols = 4;
   int count = 6;
