@@ -89,6 +89,15 @@ TEST_F(ArrayTest, DialogDefaultsComeFromTheSelectionAndEnterAccepts) {
   EXPECT_EQ(v["dx"], 3);  // 1.5 × the width 2
   EXPECT_EQ(v["dy"], 3);
   EXPECT_EQ(v["center"], (nlohmann::json{1 - 4, 1}));
+  // The preview follows the dialog's value, and shows nothing while it is invalid.
+  EXPECT_EQ(previewAt({0, 0}).geometry.size(), 11u);
+  DialogValue bad = v;
+  bad["rows"] = 0;
+  engine.input(InputEvent::dialog(bad));
+  EXPECT_TRUE(previewAt({0, 0}).geometry.empty());
+  engine.input(InputEvent::dialog(v));
+  EXPECT_EQ(previewAt({0, 0}).geometry.size(), 11u);
+  EXPECT_EQ(doc.entityCount(), 1u);
   const std::size_t before = undoSteps();
   type({""});
   EXPECT_EQ(lastLine(), "Matriz de 3 × 4 creada.");
@@ -204,6 +213,8 @@ TEST_F(ArrayTest, PathArrayDistributesAlignsAndSpaces) {
   EXPECT_EQ(prompt(),
             "Número de elementos <6> (repartidos, alineados), o [Distancia/Alinear/Base], o "
             "<Intro> para crearla:");
+  EXPECT_EQ(previewAt({0, 0}).geometry.size(), 5u);  // the copies it would make
+  EXPECT_EQ(doc.entityCount(), 2u);
   type({"1"});
   EXPECT_EQ(lastLine(), "Escriba un número entero de 2 a 10000, o una opción.");
   type({"5", "a"});

@@ -279,6 +279,30 @@ TEST_F(PointerTest, WindowDuringACommandCountsLockedEntitiesAndTheChoiceStaysLit
   EXPECT_TRUE(doc.entity(fixed));
 }
 
+TEST_F(PointerTest, DialogAndTextRequestsShowTheirPreviews) {
+  CommandDef def{"DLG", "DLG", [](CommandContext& ctx) -> Task<void> {
+                   const PreviewFn shown = [](Point3) {
+                     Preview p;
+                     p.geometry.push_back(makeEntity(Line{{0, 0}, {5, 5}}));
+                     return p;
+                   };
+                   co_await ctx.getDialog("prueba", "Ajuste", DialogValue::object(), {}, shown);
+                   TextOptions<> opts;
+                   opts.shown = shown;
+                   co_await ctx.getText("Escriba", std::nullopt, opts);
+                 }};
+  engine.registerCommand(std::move(def));
+  engine.run("DLG");
+  moveTo({1, 1});
+  EXPECT_EQ(pointer.overlay().previewGeometry.size(), 1u);
+  EXPECT_TRUE(pointer.overlay().guides.empty());  // no rubber band outside point requests
+  engine.input(InputEvent::enter());
+  moveTo({2, 1});
+  EXPECT_EQ(pointer.overlay().previewGeometry.size(), 1u);
+  engine.input(InputEvent::enter());
+  EXPECT_TRUE(pointer.overlay().previewGeometry.empty());
+}
+
 TEST_F(PointerTest, PickingTheHoveredEntity) {
   const Handle h = add(Line{{0, 0}, {10, 0}});
   moveTo({3, 0.3});  // 3 px away, within the 5 px pick box

@@ -428,6 +428,7 @@ Task<Answer<std::string, OptionIndex>> CommandContext::textRequest(
   req.defaultValue = defaultText;
   req.prefill = opts.prefill;
   req.live = opts.preview;
+  req.preview = worldPreview(opts.shown, [this]() -> const Ucs& { return ucs(); });
   auto answer = open<A>(engine_, std::move(req),
                         [defaultText, keywords = std::move(keywords),
                          live = opts.preview](const InputEvent& ev) -> Outcome<A> {
@@ -474,10 +475,12 @@ Task<std::optional<std::string>> CommandContext::getMultilineText(
 }
 
 Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, DialogValue value,
-                                            std::function<void(const DialogValue&)> preview) {
+                                            std::function<void(const DialogValue&)> preview,
+                                            PreviewFn shown) {
   InputRequest req;
   req.kind = RequestKind::Dialog;
   req.prompt = std::move(prompt);
+  req.preview = worldPreview(shown, [this]() -> const Ucs& { return ucs(); });
   req.dialog = InputRequest::Dialog{std::move(id), value};
   auto current = std::make_shared<DialogValue>(std::move(value));
   auto answer = open<DialogValue>(

@@ -511,7 +511,8 @@ Overlay PointerController::overlay() const {
   // Preview, rubber band and polar ray.
   const InputRequest* r = engine_.pendingRequest();
   const bool geometric = geometricRequest();
-  if (r && geometric) {
+  // Other requests (a text, a dialog, an entity pick) may show what their answer would give.
+  if (r && (geometric || r->preview)) {
     const Rgba guide = dark ? Rgba{154, 160, 170, 200} : Rgba{106, 112, 122, 200};
     Preview pv;
     if (r->preview) pv = r->preview(Point3{state_.point.x, state_.point.y, 0});
@@ -528,8 +529,9 @@ Overlay PointerController::overlay() const {
       for (const auto& path : m.paths)
         for (std::size_t i = 1; i < path.size(); ++i)
           o.guides.push_back({path[i - 1], path[i], m.rgba});
-    if (pv.empty() && base()) o.guides.push_back({*base(), state_.point, guide, 1, false});
-    if (state_.polarAngle && base()) {
+    if (geometric && pv.empty() && base())
+      o.guides.push_back({*base(), state_.point, guide, 1, false});
+    if (geometric && state_.polarAngle && base()) {
       const Point2 far =
           geom::polar(*base(), *state_.polarAngle, (view.maxX - view.minX + view.maxY - view.minY));
       o.guides.push_back({*base(), far, guide, 1, true});

@@ -5,6 +5,7 @@
 #include "modify/modify_routines.h"
 #include "modify/modify_support.h"
 #include "tessaro/commands/modify_commands.h"
+#include "tessaro/engine/command_engine.h"
 #include "tessaro/engine/numbers.h"
 
 namespace tessaro {
@@ -167,9 +168,18 @@ Task<void> array(CommandContext& ctx) {
       {"pickCenter", false},
   };
   for (;;) {
-    const std::function<void(const DialogValue&)> preview = [](const DialogValue&) {};
+    // The copies of the value the dialog holds, drawn while it is open (none while invalid).
+    auto current = std::make_shared<DialogValue>(value);
+    const std::function<void(const DialogValue&)> preview = [current, &ctx](const DialogValue& v) {
+      *current = v;
+      ctx.engine().notify();
+    };
+    const PreviewFn shown = [current, sources, box](Point3) {
+      const Checked c = check(*current, box);
+      return c.refusal.empty() ? copiesPreview(sources, c.copies) : Preview{};
+    };
     value = co_await ctx.getDialog(
-        "array", "Ajuste la matriz en el cuadro de diálogo (Intro acepta)", value, preview);
+        "array", "Ajuste la matriz en el cuadro de diálogo (Intro acepta)", value, preview, shown);
     if (value.value("pickCenter", false)) {
       value["pickCenter"] = false;
       auto p = co_await ctx.getPoint("Precise punto central de la matriz");

@@ -92,6 +92,10 @@ Task<void> arrayPath(CommandContext& ctx) {
   const std::vector<EntityPtr> sources = editableRecords(ctx, chosen);
   for (;;) {
     TextOptions<> opts;
+    opts.shown = [sources, path, state](Point3) {
+      return copiesPreview(sources,
+                           pathCopies(*path, state.count, state.spacing, state.align, state.base));
+    };
     const std::string prompt = pathPrompt(state);
     auto answer = co_await ctx.getText(prompt, std::nullopt, opts);
     const std::string word = upperName(answer.value_or(""));

@@ -121,6 +121,9 @@ struct TextOptions {
   std::vector<E> keywords;  // a typed text that chooses one of them answers with its id
   std::function<void(const std::string& draft)> preview;  // live preview of each draft
   bool prefill = false;
+  // What the view draws while the request is open (a function of the cursor, like the
+  // preview of a point request): the result the answer would give.
+  PreviewFn shown;
 };
 
 struct EntityPick {
@@ -166,7 +169,7 @@ EntityOptions<> withoutKeywords(EntityOptions<E>&& o) {
 }
 template <class E>
 TextOptions<> withoutKeywords(TextOptions<E>&& o) {
-  return {{}, std::move(o.preview), o.prefill};
+  return {{}, std::move(o.preview), o.prefill, std::move(o.shown)};
 }
 
 }  // namespace engine_detail
@@ -208,8 +211,11 @@ class CommandContext {
                                        TextOptions<E> opts);
   Task<std::optional<std::string>> getMultilineText(std::string prompt,
                                                     std::optional<std::string> defaultText = {});
+  // A dialog's value; `preview` gets each value the dialog sends, `shown` is what the view
+  // draws meanwhile (a function of the cursor).
   Task<DialogValue> getDialog(std::string id, std::string prompt, DialogValue value,
-                              std::function<void(const DialogValue&)> preview = {});
+                              std::function<void(const DialogValue&)> preview = {},
+                              PreviewFn shown = {});
   Task<std::vector<Handle>> getSelection(std::string prompt = "Designe objetos");
   template <KeywordId E = NoKeyword>
   Task<Answer<EntityPick, E>> getEntity(std::string prompt, EntityOptions<E> opts = {});
