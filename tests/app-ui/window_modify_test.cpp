@@ -2,8 +2,12 @@
 // two clicks, the base point snapped to an end point.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
+#include "tessaro/app/ui/array_panel.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/testing/qt_app.h"
@@ -72,6 +76,9 @@ TEST_F(WindowModifyTest, AWindowOfThreeObjectsMovedByTwoSnappedClicks) {
   const QPoint offTarget = screen({100, 40}) + QPoint(-2, 3);
   QTest::mouseMove(&view, offTarget);
   QCoreApplication::processEvents();
+  // Before the click the moved copy is drawn where it would go.
+  EXPECT_FALSE(window->pointer().controller().overlay().previewGeometry.empty());
+  window->screen()->grabWindow(0).save(QString(TESSARO_BINARY_DIR) + "/window-move-preview.png");
   clickAt(offTarget);
   EXPECT_FALSE(engine.busy());
 
@@ -84,6 +91,27 @@ TEST_F(WindowModifyTest, AWindowOfThreeObjectsMovedByTwoSnappedClicks) {
   // One step back puts them where they were.
   type("h");
   EXPECT_EQ(doc.entity(a)->get<Line>().a, (Point2{0, 0}));
+}
+
+TEST_F(WindowModifyTest, TheArrayDialogShowsBesideTheViewWithItsPreview) {
+  const Handle a = add(Entity(Circle{{0, 0}, 2}));
+  add(Entity(Line{{-10, -10}, {40, 30}}));
+  type("z");
+  type("e");
+  window->engine().setSelection({a});
+  type("matriz");
+  QCoreApplication::processEvents();
+  ArrayPanel& panel = window->arrayPanel();
+  ASSERT_TRUE(panel.isVisible());
+  QTest::mouseMove(&window->view(), screen({10, 10}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->pointer().controller().overlay().previewGeometry.size(), 11u);
+  QTest::qWait(100);
+  window->screen()->grabWindow(0).save(QString(TESSARO_BINARY_DIR) + "/window-array-dialog.png");
+  QTest::mouseClick(panel.acceptButton(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(window->drawing().entityCount(), 13u);
 }
 
 }  // namespace

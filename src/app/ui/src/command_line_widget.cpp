@@ -117,7 +117,10 @@ void CommandLineWidget::rebuildOptions() {
   const std::vector<Keyword> options = line_.options();
   if (options == shownOptions_) return;
   shownOptions_ = options;
-  for (QWidget* b : buttons_) b->deleteLater();
+  for (QWidget* b : buttons_) {
+    b->hide();  // at once: the deletion waits for the event loop
+    b->deleteLater();
+  }
   buttons_.clear();
   for (const Keyword& k : options) {
     auto* button = new QPushButton(qs(k.name), this);

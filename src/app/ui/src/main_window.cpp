@@ -12,6 +12,7 @@
 
 #include "tessaro/app/alias_profiles.h"
 #include "tessaro/app/standard_commands.h"
+#include "tessaro/app/ui/array_panel.h"
 #include "tessaro/app/ui/command_line_widget.h"
 #include "tessaro/app/ui/layout_tabs.h"
 #include "tessaro/app/ui/view_bridge.h"
@@ -85,6 +86,15 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   addDockWidget(Qt::BottomDockWidgetArea, dock_);
   setFocusProxy(commandLine_->input());
   commandLine_->input()->setFocus();
+  // The array dialog, beside the view while ARRAY asks for it.
+  arrayPanel_ = new ArrayPanel(*engine_, this);
+  arrayDock_ = new QDockWidget(this);
+  arrayDock_->setObjectName("arrayDialog");
+  arrayDock_->setWidget(arrayPanel_);
+  arrayDock_->setFeatures(QDockWidget::DockWidgetMovable);
+  addDockWidget(Qt::RightDockWidgetArea, arrayDock_);
+  arrayDock_->hide();
+  arrayPanel_->onShown = [this](bool shown) { arrayDock_->setVisible(shown); };
 
   coordinates_ = new QLabel(this);
   coordinates_->setObjectName("coordinates");
@@ -120,6 +130,7 @@ MainWindow::~MainWindow() {
   // The command line and the view hold the engine and the drawing: they go before them.
   if (engine_->busy()) engine_->cancel();
   delete dock_;
+  delete arrayDock_;
   pointer_.reset();
   bridge_.reset();
   view_->setDrawing(nullptr);
@@ -172,6 +183,8 @@ void MainWindow::retranslate() {
   saveAsAction_->setText(qs(t("Guardar &como…")));
   exitAction_->setText(qs(t("&Salir")));
   dock_->setWindowTitle(qs(t("Línea de comandos")));
+  arrayPanel_->retranslate();
+  arrayDock_->setWindowTitle(qs(t("Matriz")));
   tabs_->retranslate();
   updateTitle();
 }

@@ -42,6 +42,7 @@ class QMenu;
 
 namespace tessaro::ui {
 
+class ArrayPanel;
 class CommandLineWidget;
 class LayoutTabs;
 class ViewBridge;
@@ -100,6 +101,8 @@ class MainWindow : public QMainWindow {
   view2d::View2DWidget& view() { return *view_; }
   ViewBridge& viewBridge() { return *bridge_; }
   CommandLineWidget& commandLine() { return *commandLine_; }
+  ArrayPanel& arrayPanel() { return *arrayPanel_; }
+  pointer::ViewPointer& pointer() { return *pointer_; }
   QLabel& coordinates() { return *coordinates_; }
   const std::string& fileName() const { return fileName_; }
   const std::optional<std::string>& filePath() const { return filePath_; }
@@ -150,6 +153,8 @@ class MainWindow : public QMainWindow {
   CommandLineWidget* commandLine_ = nullptr;
   LayoutTabs* tabs_ = nullptr;
   QDockWidget* dock_ = nullptr;
+  ArrayPanel* arrayPanel_ = nullptr;
+  QDockWidget* arrayDock_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QAction* newAction_ = nullptr;
