@@ -62,12 +62,7 @@ void writeChain(CommandContext& ctx, const Entity& source, const JoinedChain& ch
 
 Task<void> join(CommandContext& ctx) {
   EntityOptions<> opts;
-  opts.accept = [&ctx](const Handle& h) -> std::optional<std::string> {
-    const EntityPtr e = ctx.doc().entity(h);
-    if (!e || !(e->is<Line>() || e->is<Arc>() || e->is<LwPolyline>()))
-      return "Solo se pueden juntar líneas, arcos y polilíneas abiertas.";
-    return std::nullopt;
-  };
+  opts.accept = chainKindCheck(ctx, "Solo se pueden juntar líneas, arcos y polilíneas abiertas.");
   auto pick = co_await ctx.getEntity("Designe objeto de origen", opts);
   if (!pick.hasValue()) co_return;
   const EntityPtr source = ctx.doc().entity(pick.value().handle);

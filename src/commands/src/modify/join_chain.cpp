@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tessaro/engine/command_context.h"
 #include "tessaro/geom/angle.h"
 #include "tessaro/geom/arcs.h"
 #include "tessaro/geom/vec.h"
@@ -19,6 +20,19 @@ bool meet(const BulgePoint& a, const BulgePoint& b) {
 }
 
 }  // namespace
+
+bool isChainKind(const Entity& e) {
+  return e.is<Line>() || e.is<Arc>() || e.is<LwPolyline>();
+}
+
+std::function<std::optional<std::string>(const Handle&)> chainKindCheck(CommandContext& ctx,
+                                                                        std::string refusal) {
+  return [&ctx, refusal = std::move(refusal)](const Handle& h) -> std::optional<std::string> {
+    const EntityPtr e = ctx.doc().entity(h);
+    if (!e || !isChainKind(*e)) return refusal;
+    return std::nullopt;
+  };
+}
 
 std::optional<std::vector<BulgePoint>> chainVertices(const Entity& e) {
   if (const auto* l = e.as<Line>())

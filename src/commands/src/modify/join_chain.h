@@ -1,14 +1,26 @@
 // Chains of touching lines, arcs and open polylines (JOIN, and PEDIT's Juntar).
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tessaro/core/entity.h"
 
+namespace tessaro {
+class CommandContext;
+}
+
 namespace tessaro::modify {
+
+// A LINE, an ARC or an LWPOLYLINE: what a chain may start from.
+bool isChainKind(const Entity& e);
+// An entity request's check that the picked entity is of a chain kind (else `refusal`).
+std::function<std::optional<std::string>(const Handle&)> chainKindCheck(CommandContext& ctx,
+                                                                        std::string refusal);
 
 // The vertices of a LINE (bulge 0), an ARC (its start with the bulge of its sweep, then its
 // end) or an open LWPOLYLINE (the last bulge set to 0); none for anything else.
@@ -38,10 +50,6 @@ JoinedChain joinChain(std::vector<BulgePoint> source,
 bool isStraightChain(const JoinedChain& chain);
 
 }  // namespace tessaro::modify
-
-namespace tessaro {
-class CommandContext;
-}
 
 namespace tessaro::modify {
 

@@ -14,11 +14,10 @@ TESSARO_TRANSLATIONS(modifyMirror, {
                                    });
 
 Task<void> mirror(CommandContext& ctx) {
-  const std::vector<Handle> chosen = co_await selectObjects(ctx);
-  if (chosen.empty()) co_return;
-  auto first = co_await ctx.getPoint("Precise primer punto de línea de simetría");
-  if (!first.hasValue()) throw CancelError();
-  const Point2 a = first.value();
+  auto start = co_await selectThenPoint(ctx, "Precise primer punto de línea de simetría");
+  if (!start) co_return;
+  const std::vector<Handle> chosen = std::move(start->chosen);
+  const Point2 a = start->point;
   Point2 b;
   for (;;) {
     PointOptions<> opts;

@@ -24,6 +24,14 @@ Task<std::vector<Handle>> selectObjects(CommandContext& ctx, std::string_view pr
   co_return chosen;
 }
 
+Task<std::optional<ChosenFrom>> selectThenPoint(CommandContext& ctx, std::string prompt) {
+  std::vector<Handle> chosen = co_await selectObjects(ctx);
+  if (chosen.empty()) co_return std::nullopt;
+  auto first = co_await ctx.getPoint(std::move(prompt));
+  if (!first.hasValue()) throw CancelError();
+  co_return ChosenFrom{std::move(chosen), first.value()};
+}
+
 EntityPtr editable(CommandContext& ctx, const Handle& h) {
   const EntityPtr world = ctx.doc()->entity(h);
   if (!world || !ctx.doc()->isEditable(*world)) return nullptr;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,14 @@ inline constexpr std::size_t kPreviewCopies = 4000;
 Task<std::vector<Handle>> selectObjects(CommandContext& ctx,
                                         std::string_view prompt = "Designe objetos");
 void sayNothingSelected(CommandContext& ctx);
+
+// The selection, then a first point asked with `prompt` (Enter cancels); none when nothing
+// was chosen.
+struct ChosenFrom {
+  std::vector<Handle> chosen;
+  Point2 point;
+};
+Task<std::optional<ChosenFrom>> selectThenPoint(CommandContext& ctx, std::string prompt);
 
 // The entity `h` when it still exists and may be changed, in UCS coordinates.
 EntityPtr editable(CommandContext& ctx, const Handle& h);

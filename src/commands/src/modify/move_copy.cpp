@@ -72,11 +72,10 @@ Task<void> move(CommandContext& ctx) {
 }
 
 Task<void> copy(CommandContext& ctx) {
-  const std::vector<Handle> chosen = co_await selectObjects(ctx);
-  if (chosen.empty()) co_return;
-  auto first = co_await ctx.getPoint("Precise punto base");
-  if (!first.hasValue()) throw CancelError();
-  const Point2 base = first.value();
+  auto start = co_await selectThenPoint(ctx, "Precise punto base");
+  if (!start) co_return;
+  const std::vector<Handle> chosen = std::move(start->chosen);
+  const Point2 base = start->point;
   bool copied = false;
   for (;;) {
     PointOptions<CopyOption> opts;

@@ -62,12 +62,7 @@ void rewrite(CommandContext& ctx, const Entity& e, LwPolyline pl, std::string_vi
 
 Task<void> pedit(CommandContext& ctx) {
   EntityOptions<> opts;
-  opts.accept = [&ctx](const Handle& h) -> std::optional<std::string> {
-    const EntityPtr e = ctx.doc().entity(h);
-    if (!e || !(e->is<Line>() || e->is<Arc>() || e->is<LwPolyline>()))
-      return "El objeto no es una polilínea, una línea ni un arco.";
-    return std::nullopt;
-  };
+  opts.accept = chainKindCheck(ctx, "El objeto no es una polilínea, una línea ni un arco.");
   auto pick = co_await ctx.getEntity("Designe polilínea", opts);
   if (!pick.hasValue()) co_return;
   const Handle handle = pick.value().handle;

@@ -41,11 +41,10 @@ Point3 at(Point2 p) {
 }  // namespace
 
 Task<void> rotate(CommandContext& ctx) {
-  const std::vector<Handle> chosen = co_await selectObjects(ctx);
-  if (chosen.empty()) co_return;
-  auto first = co_await ctx.getPoint("Precise punto base");
-  if (!first.hasValue()) throw CancelError();
-  const Point2 base = first.value();
+  auto start = co_await selectThenPoint(ctx, "Precise punto base");
+  if (!start) co_return;
+  const std::vector<Handle> chosen = std::move(start->chosen);
+  const Point2 base = start->point;
   bool copy = false;
   for (;;) {
     AngleOptions<TurnOption> opts;
@@ -87,11 +86,10 @@ Task<void> rotate(CommandContext& ctx) {
 }
 
 Task<void> scale(CommandContext& ctx) {
-  const std::vector<Handle> chosen = co_await selectObjects(ctx);
-  if (chosen.empty()) co_return;
-  auto first = co_await ctx.getPoint("Precise punto base");
-  if (!first.hasValue()) throw CancelError();
-  const Point2 base = first.value();
+  auto start = co_await selectThenPoint(ctx, "Precise punto base");
+  if (!start) co_return;
+  const std::vector<Handle> chosen = std::move(start->chosen);
+  const Point2 base = start->point;
   bool copy = false;
   for (;;) {
     DistanceOptions<TurnOption> opts;
