@@ -4,6 +4,7 @@
 
 #include "modify_fixture.h"
 #include "tessaro/geom/matrix2d.h"
+#include "tessaro/geom/vec.h"
 
 namespace tessaro {
 namespace {
@@ -211,6 +212,22 @@ TEST_F(TransformTest, MirrorKeepsOrErasesTheSources) {
   type({"0,0", "1,0", "s"});
   expectPoint(centreB(), {5, -5});
   EXPECT_EQ(all<Circle>().size(), 1u);
+}
+
+TEST_F(TransformTest, TransformsWorkInTheCurrentUcs) {
+  // X of the UCS along world Y, origin at (100, 0).
+  engine.setUcs(Ucs{{100, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+  type({"move"});
+  choose({a});
+  type({"0,0", "10,0"});
+  expectPoint(lineA().a, {0, 10});
+  expectPoint(lineA().b, {10, 10});
+  // Rotating 90° about the UCS origin (world (100, 0)).
+  type({"rotate"});
+  choose({b});
+  type({"0,0", "90"});
+  expectPoint(centreB(), geom::rotateAbout({5, 5}, {100, 0}, kPi / 2));
+  engine.setUcs(std::nullopt);
 }
 
 TEST_F(TransformTest, EveryTransformTextHasAnEnglishEntry) {
