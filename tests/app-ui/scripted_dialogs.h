@@ -32,6 +32,15 @@ struct ScriptedDialogs final : WindowDialogs {
   }
   void showError(QWidget*, const std::string& text) override { errors.push_back(text); }
 
+  // File requests: the files given (none = cancelled), and what each dialog showed.
+  std::optional<std::vector<std::string>> filesAnswer;
+  std::vector<std::pair<std::string, FileRequest>> fileDialogs;  // title and request
+  std::optional<std::vector<std::string>> pickFiles(QWidget*, const std::string& title,
+                                                    const FileRequest& request) override {
+    fileDialogs.emplace_back(title, request);
+    return filesAnswer;
+  }
+
   // The recovery dialog: an action on the copy at a row of the list shown.
   struct RecoveryAnswer {
     RecoveryChoice::Action action;

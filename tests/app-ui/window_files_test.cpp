@@ -17,9 +17,11 @@
 
 #include "fixture_drawings.h"
 #include "scripted_dialogs.h"
+#include "tessaro/app/ui/file_request_dialogs.h"
 #include "tessaro/app/ui/main_window.h"
 #include "tessaro/base/i18n.h"
 #include "tessaro/dxf/reader.h"
+#include "tessaro/engine/command_context.h"
 #include "tessaro/testing/qt_app.h"
 
 namespace tessaro::ui {
@@ -257,6 +259,46 @@ TEST_F(WindowFilesTest, TheQuestionsAndMessagesHaveTheirEnglishTexts) {
   ASSERT_EQ(dialogs->questions.size(), 3u);
   EXPECT_EQ(dialogs->questions[0],
             "There are unsaved changes in Dibujo1.dxf. Quit without saving? | Quit without saving");
+}
+
+TEST_F(WindowFilesTest, ACommandsFileRequestIsAnsweredByTheFileDialog) {
+  std::vector<std::string> got;
+  int runs = 0;
+  CommandDef def{"PICKFILES", "ELEGIR", [&](CommandContext& ctx) -> Task<void> {
+                   ++runs;
+                   FileRequest request{.filter = {"Archivos SIG (SHP, ZIP)", {"shp", "zip"}}};
+                   got = co_await ctx.getFiles("Archivos SIG", request);
+                 }};
+  window->engine().registerCommand(def);
+
+  dialogs->filesAnswer = std::vector<std::string>{"/datos/a.shp", "/datos/a.dbf"};
+  type("PICKFILES");
+  ASSERT_EQ(dialogs->fileDialogs.size(), 1u);
+  EXPECT_EQ(dialogs->fileDialogs[0].first, "Archivos SIG");
+  EXPECT_EQ(dialogs->fileDialogs[0].second.mode, FileRequest::Mode::OpenMany);
+  EXPECT_EQ(got, (std::vector<std::string>{"/datos/a.shp", "/datos/a.dbf"}));
+  EXPECT_FALSE(window->engine().busy());
+
+  // Cancelling the dialog cancels the command.
+  dialogs->filesAnswer.reset();
+  type("PICKFILES");
+  EXPECT_EQ(dialogs->fileDialogs.size(), 2u);
+  EXPECT_FALSE(window->engine().busy());
+  EXPECT_TRUE(historyHas("*Cancelar*"));
+
+  // A path typed before the dialog opens answers the request; the dialog is not shown.
+  window->engine().run("PICKFILES");
+  window->engine().input(InputEvent::typed("/otra/b.kml"));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs->fileDialogs.size(), 2u);
+  EXPECT_EQ(got, (std::vector<std::string>{"/otra/b.kml"}));
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(FileDialogFilter, ListsTheExtensionsInBothCases) {
+  EXPECT_EQ(fileDialogFilter({"Puntos (CSV, TXT)", {"csv", "txt"}}).toStdString(),
+            "Puntos (CSV, TXT) (*.csv *.CSV *.txt *.TXT)");
+  EXPECT_EQ(fileDialogFilter({"Todo", {}}).toStdString(), "Todo (*)");
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ class CommandLineTest : public EngineTest {
         co_await ctx.getMultilineText("Texto");
       } else if (kind == RequestKind::Select) {
         co_await ctx.getSelection();
+      } else if (kind == RequestKind::File) {
+        const FileRequest anyFile;
+        co_await ctx.getFile("Archivo", anyFile);
       } else {
         PointOptions<LineTestOption> opts{.keywords = {LineTestOption::Close}};
         co_await ctx.getPoint("Precise punto", opts);
@@ -95,6 +98,9 @@ TEST_F(CommandLineTest, SpaceIsTypedIntoTextAnswersAndSubmitsElsewhere) {
   line.edit("C");
   EXPECT_TRUE(line.key(Key::Space));
   EXPECT_FALSE(engine.busy());
+
+  asking(RequestKind::File);  // file names may hold spaces
+  EXPECT_FALSE(line.key(Key::Space));
 }
 
 TEST_F(CommandLineTest, MultilineEditorTakesEnterAndAcceptsWithCtrlEnter) {

@@ -360,8 +360,56 @@ TEST_F(RequestTest, DialogKeepsTheLatestValueUntilDoneOrEnter) {
   EXPECT_EQ((*byEnter->answer)["a"], 2);
 }
 
+TEST_F(RequestTest, FileRequestsTakeATypedPathOrTheDialogsFiles) {
+  const FileRequest points{.filter = {"Puntos (CSV, TXT, XYZ)", {"csv", "txt"}}};
+  using One = std::optional<std::string>;
+  auto typed = ask<One>([&](CommandContext& ctx) { return ctx.getFile("Archivo", points); });
+  const InputRequest* r = engine.pendingRequest();
+  ASSERT_EQ(r->kind, RequestKind::File);
+  ASSERT_TRUE(r->file);
+  EXPECT_EQ(r->file->filter, points.filter);
+  EXPECT_EQ(r->prompt, "Archivo:");
+  type("  \"/datos/mis puntos.csv\"  ");
+  EXPECT_EQ(*typed->answer, One("/datos/mis puntos.csv"));
+
+  auto byDialog = ask<One>([&](CommandContext& ctx) { return ctx.getFile("Archivo", points); });
+  engine.input(InputEvent::files({"/a.csv", "/b.csv"}));  // one file asked: the first
+  EXPECT_EQ(*byDialog->answer, One("/a.csv"));
+
+  auto none = ask<One>([&](CommandContext& ctx) { return ctx.getFile("Archivo", points); });
+  enter();
+  EXPECT_EQ(*none->answer, std::nullopt);
+
+  // A save request proposes its name, which Enter takes.
+  const FileRequest save{.mode = FileRequest::Mode::Save,
+                         .filter = {"GML de parcela catastral", {"gml"}},
+                         .defaultName = "parcelas.gml"};
+  auto proposed = ask<One>([&](CommandContext& ctx) { return ctx.getFile("Guardar", save); });
+  EXPECT_EQ(prompt(), "Guardar <parcelas.gml>:");
+  enter();
+  EXPECT_EQ(*proposed->answer, One("parcelas.gml"));
+
+  using Many = std::vector<std::string>;
+  auto several = ask<Many>([&](CommandContext& ctx) { return ctx.getFiles("Archivos", points); });
+  EXPECT_EQ(engine.pendingRequest()->file->mode, FileRequest::Mode::OpenMany);
+  type("a.shp; 'b c.dbf' ;;");
+  EXPECT_THAT(*several->answer, ElementsAre("a.shp", "b c.dbf"));
+  auto chosen = ask<Many>([&](CommandContext& ctx) { return ctx.getFiles("Archivos", points); });
+  engine.input(InputEvent::files({"/x.shp", "/x.dbf"}));
+  EXPECT_THAT(*chosen->answer, ElementsAre("/x.shp", "/x.dbf"));
+}
+
+TEST_F(RequestTest, InEnglishTheFileFilterIsShownTranslated) {
+  setLanguage("en");
+  addTranslations({{"Archivos SIG (SHP, ZIP)", "GIS files (SHP, ZIP)"}});
+  ask<std::optional<std::string>>([](CommandContext& ctx) {
+    return ctx.getFile("Archivo", {.filter = {"Archivos SIG (SHP, ZIP)", {"shp", "zip"}}});
+  });
+  EXPECT_EQ(engine.pendingRequest()->file->filter.name, "GIS files (SHP, ZIP)");
+}
+
 TEST_F(RequestTest, CancelDuringAnyRequestRaisesCancelError) {
-  for (int kind = 0; kind < 4; ++kind) {
+  for (int kind = 0; kind < 5; ++kind) {
     SCOPED_TRACE(kind);
     std::string outcome;
     define("ASK", [&, kind](CommandContext& ctx) -> Task<void> {
@@ -370,6 +418,8 @@ TEST_F(RequestTest, CancelDuringAnyRequestRaisesCancelError) {
         if (kind == 1) co_await ctx.getText("t");
         if (kind == 2) co_await ctx.getSelection();
         if (kind == 3) co_await ctx.getDialog("x", "p", {});
+        const FileRequest anyFile;
+        if (kind == 4) co_await ctx.getFile("f", anyFile);
         outcome = "answered";
       } catch (const CancelError& e) {
         outcome = e.what();

@@ -19,8 +19,7 @@ Task<void> testLine(CommandContext& ctx) {
   if (!a.hasValue()) co_return;
   Point2 last = a.value();
   for (;;) {
-    auto b = co_await ctx.getPoint("Precise punto siguiente",
-                                   {.base = Point3{last.x, last.y, 0}});
+    auto b = co_await ctx.getPoint("Precise punto siguiente", {.base = Point3{last.x, last.y, 0}});
     if (!b.hasValue()) co_return;
     ctx.doc().transact("LINEA", [&](UcsTransaction& tx) { tx.add(Line{last, b.value()}); });
     last = b.value();
@@ -48,9 +47,15 @@ struct ScriptTest : ::testing::Test {
                               auto e = co_await ctx.getEntity("Designe objeto");
                               if (e.hasValue()) erased = {e.value().handle};
                             }});
-    engine.registerCommand({"HANG", "HANG", [](CommandContext& ctx) -> Task<void> {
-                              co_await ctx.sleep(1e9);
-                            }});
+    engine.registerCommand({"LOADFILE", "CARGAR",
+                            [this](CommandContext& ctx) -> Task<void> {
+                              const FileRequest anyFile;
+                              auto f = co_await ctx.getFile("Archivo", anyFile);
+                              if (f) texts.push_back(*f);
+                            }},
+                           {"CARGAR"});
+    engine.registerCommand(
+        {"HANG", "HANG", [](CommandContext& ctx) -> Task<void> { co_await ctx.sleep(1e9); }});
   }
 
   ScriptResult run(std::string text, ScriptOptions options = {}, ScriptStop stop = {}) {
@@ -89,13 +94,20 @@ TEST_F(ScriptTest, TextAnswersTakeTheWholeLine) {
   auto r = run("NOTE Planta baja, escala 1:50\nNOTE\n\n");
   EXPECT_FALSE(r.stopped);
   EXPECT_EQ(texts, (std::vector<std::string>{"Planta baja, escala 1:50"}));
+  texts.clear();
+  // A file name too, spaces and all.
+  r = run("CARGAR /datos/levantamiento de la finca.csv\nLINEA 0,0 1,1\n\n");
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(texts, (std::vector<std::string>{"/datos/levantamiento de la finca.csv"}));
+  EXPECT_EQ(doc.entityCount(), 1u);
 }
 
 TEST_F(ScriptTest, UnknownWordsAreLoggedAndTheScriptGoesOn) {
   auto r = run("foo\n");
   EXPECT_FALSE(r.stopped);
   ASSERT_FALSE(engine.history().empty());
-  EXPECT_EQ(engine.history().back(), "Comando desconocido: \"foo\". Escribe AYUDA para ver la lista.");
+  EXPECT_EQ(engine.history().back(),
+            "Comando desconocido: \"foo\". Escribe AYUDA para ver la lista.");
 }
 
 TEST_F(ScriptTest, RscriptRepeatsUntilTheLimit) {

@@ -474,6 +474,79 @@ Task<std::optional<std::string>> CommandContext::getMultilineText(
   co_return co_await answer;
 }
 
+namespace {
+
+// A typed file name without the quotes around it ("C:\\Mis planos\\a.csv").
+std::string unquoted(std::string_view s) {
+  std::string t(trim(s));
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
+    t = std::string(trim(std::string_view(t).substr(1, t.size() - 2)));
+  return t;
+}
+
+// The files of a typed answer: one path, or several separated by ";" when `many`.
+std::vector<std::string> typedPaths(std::string_view text, bool many) {
+  std::vector<std::string> out;
+  if (!many) {
+    std::string one = unquoted(text);
+    if (!one.empty()) out.push_back(std::move(one));
+    return out;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(';', start);
+    std::string one = unquoted(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (!one.empty()) out.push_back(std::move(one));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Task<std::vector<std::string>> CommandContext::fileRequest(std::string prompt,
+                                                           FileRequest request) {
+  using R = std::vector<std::string>;
+  const bool many = request.mode == FileRequest::Mode::OpenMany;
+  R onEnter;
+  if (request.defaultName) onEnter.push_back(*request.defaultName);
+  InputRequest req;
+  req.kind = RequestKind::File;
+  req.prompt = std::move(prompt);
+  req.defaultValue = request.defaultName;
+  request.filter.name = translate(request.filter.name);
+  req.file = std::move(request);
+  auto answer = open<R>(engine_, std::move(req),
+                        [many, onEnter = std::move(onEnter)](const InputEvent& ev) -> Outcome<R> {
+                          using O = Outcome<R>;
+                          if (ev.kind == InputEvent::Kind::Files) {
+                            R paths;
+                            for (const std::string& p : ev.paths)
+                              if (!isBlank(p)) paths.push_back(p);
+                            if (!many && paths.size() > 1) paths.resize(1);
+                            return O::give(paths.empty() ? onEnter : std::move(paths));
+                          }
+                          if (isEnterLike(ev)) return O::give(onEnter);
+                          if (ev.kind != InputEvent::Kind::Text) return O::ignore();
+                          return O::give(typedPaths(ev.text, many));
+                        });
+  co_return co_await answer;
+}
+
+Task<std::optional<std::string>> CommandContext::getFile(std::string prompt, FileRequest request) {
+  if (request.mode == FileRequest::Mode::OpenMany) request.mode = FileRequest::Mode::Open;
+  auto files = fileRequest(std::move(prompt), std::move(request));
+  const std::vector<std::string> paths = co_await std::move(files);
+  if (paths.empty()) co_return std::nullopt;
+  co_return paths.front();
+}
+
+Task<std::vector<std::string>> CommandContext::getFiles(std::string prompt, FileRequest request) {
+  request.mode = FileRequest::Mode::OpenMany;
+  return fileRequest(std::move(prompt), std::move(request));
+}
+
 Task<DialogValue> CommandContext::getDialog(std::string id, std::string prompt, DialogValue value,
                                             std::function<void(const DialogValue&)> preview,
                                             PreviewFn shown) {

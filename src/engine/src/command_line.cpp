@@ -24,7 +24,8 @@ void CommandLine::requestChanged() {
 
 bool CommandLine::textRequest() const {
   const InputRequest* r = engine_.pendingRequest();
-  return r && (r->kind == RequestKind::Text || r->kind == RequestKind::MText);
+  return r && (r->kind == RequestKind::Text || r->kind == RequestKind::MText ||
+               r->kind == RequestKind::File);
 }
 
 bool CommandLine::geometricRequest() const {

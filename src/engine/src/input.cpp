@@ -61,4 +61,11 @@ InputEvent InputEvent::dialog(DialogValue value, bool done) {
   return e;
 }
 
+InputEvent InputEvent::files(std::vector<std::string> paths) {
+  InputEvent e;
+  e.kind = Kind::Files;
+  e.paths = std::move(paths);
+  return e;
+}
+
 }  // namespace tessaro

@@ -120,7 +120,8 @@ Task<ScriptResult> runScript(CommandEngine& engine, std::string text, ScriptOpti
       continue;
     }
     const bool wantsText =
-        request && (request->kind == RequestKind::Text || request->kind == RequestKind::MText);
+        request && (request->kind == RequestKind::Text || request->kind == RequestKind::MText ||
+                    request->kind == RequestKind::File);
     std::optional<std::string> token = wantsText ? reader.restOfLine() : reader.nextToken();
     if (!token) co_return ScriptResult{steps, false, {}};
 

@@ -14,6 +14,7 @@
 #include "tessaro/app/standard_commands.h"
 #include "tessaro/app/ui/array_panel.h"
 #include "tessaro/app/ui/command_line_widget.h"
+#include "tessaro/app/ui/file_request_dialogs.h"
 #include "tessaro/app/ui/layout_tabs.h"
 #include "tessaro/app/ui/view_bridge.h"
 #include "tessaro/base/i18n.h"
@@ -73,6 +74,8 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   pointer_ = std::make_unique<pointer::ViewPointer>(*view_, *engine_, doc_, clock_);
   connectSpaces();
   startEngine();
+  fileRequests_ =
+      new FileRequestDialogs(*engine_, this, [this]() -> WindowDialogs& { return *dialogs_; });
 
   commandLine_ = new CommandLineWidget(*engine_, this);
   commandLine_->line().cursor = [this] { return bridge_->cursor(); };
@@ -129,6 +132,7 @@ MainWindow::~MainWindow() {
   if (unsubscribeDoc_) unsubscribeDoc_();
   // The command line and the view hold the engine and the drawing: they go before them.
   if (engine_->busy()) engine_->cancel();
+  delete fileRequests_;
   delete dock_;
   delete arrayDock_;
   pointer_.reset();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tessaro/app/ui/file_request_dialogs.h"
 #include "tessaro/base/i18n.h"
 
 namespace tessaro::ui {
@@ -67,6 +68,32 @@ class DesktopDialogs final : public WindowDialogs {
                                                       qs(suggested), qs(t("Dibujo DXF (*.dxf)")));
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
+  }
+
+  std::optional<std::vector<std::string>> pickFiles(QWidget* parent, const std::string& title,
+                                                    const FileRequest& request) override {
+    const QString filter = fileDialogFilter(request.filter);
+    const QString proposed = qs(request.defaultName.value_or(""));
+    std::vector<std::string> out;
+    switch (request.mode) {
+      case FileRequest::Mode::Open: {
+        const QString path = QFileDialog::getOpenFileName(parent, qs(title), proposed, filter);
+        if (!path.isEmpty()) out.push_back(path.toStdString());
+        break;
+      }
+      case FileRequest::Mode::OpenMany:
+        for (const QString& path :
+             QFileDialog::getOpenFileNames(parent, qs(title), proposed, filter))
+          out.push_back(path.toStdString());
+        break;
+      case FileRequest::Mode::Save: {
+        const QString path = QFileDialog::getSaveFileName(parent, qs(title), proposed, filter);
+        if (!path.isEmpty()) out.push_back(path.toStdString());
+        break;
+      }
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
   }
 
   void showError(QWidget* parent, const std::string& text) override {

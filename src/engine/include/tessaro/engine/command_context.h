@@ -216,6 +216,15 @@ class CommandContext {
   Task<DialogValue> getDialog(std::string id, std::string prompt, DialogValue value,
                               std::function<void(const DialogValue&)> preview = {},
                               PreviewFn shown = {});
+  // A file name: the window shows a file dialog (open or save, with the request's filter);
+  // typed, it is a path (surrounding quotes removed). Enter gives `defaultName`, or none.
+  //   const FileRequest request{.filter = {"Puntos (CSV, TXT, XYZ)", {"csv", "txt"}}};
+  //   std::optional<std::string> path = co_await ctx.getFile("Archivo de puntos", request);
+  // The command reads or writes the file itself, and says so when it cannot.
+  Task<std::optional<std::string>> getFile(std::string prompt, FileRequest request);
+  // Several files (mode OpenMany): typed, the paths are separated by ";". Empty on Enter
+  // without a default.
+  Task<std::vector<std::string>> getFiles(std::string prompt, FileRequest request);
   Task<std::vector<Handle>> getSelection(std::string prompt = "Designe objetos");
   template <KeywordId E = NoKeyword>
   Task<Answer<EntityPick, E>> getEntity(std::string prompt, EntityOptions<E> opts = {});
@@ -262,6 +271,7 @@ class CommandContext {
                                                 EntityOptions<> opts);
   Task<Answer<Ray, Index>> rayRequest(std::string prompt, std::vector<Keyword> keywords,
                                       RequestOptions<> opts);
+  Task<std::vector<std::string>> fileRequest(std::string prompt, FileRequest request);
   bool qualifies(const Entity& e) const;
 
   CommandEngine& engine_;

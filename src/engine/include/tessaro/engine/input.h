@@ -32,19 +32,20 @@ struct Ray {
 };
 
 struct InputEvent {
-  enum class Kind { Point, Text, Enter, Cancel, Select, Pick, Draft, Dialog };
+  enum class Kind { Point, Text, Enter, Cancel, Select, Pick, Draft, Dialog, Files };
   Kind kind = Kind::Enter;
-  Point2 p;                      // point, pick: world XY
-  std::optional<double> z;       // point, pick: height, when the click was in 3D
-  bool ctrl = false;             // point: Ctrl (or Meta) held
-  std::string text;              // text, draft
-  std::optional<Point2> cursor;  // text: the cursor in world XY, if over the view
-  std::vector<Handle> handles;   // select
-  bool remove = false;           // select: take the handles out (Shift)
-  std::optional<Handle> handle;  // pick: the entity under the cursor
-  std::optional<Ray> ray;        // pick: the view ray in 3D (world)
-  DialogValue value;             // dialog
-  bool done = false;             // dialog: finishes the request
+  Point2 p;                        // point, pick: world XY
+  std::optional<double> z;         // point, pick: height, when the click was in 3D
+  bool ctrl = false;               // point: Ctrl (or Meta) held
+  std::string text;                // text, draft
+  std::optional<Point2> cursor;    // text: the cursor in world XY, if over the view
+  std::vector<Handle> handles;     // select
+  bool remove = false;             // select: take the handles out (Shift)
+  std::optional<Handle> handle;    // pick: the entity under the cursor
+  std::optional<Ray> ray;          // pick: the view ray in 3D (world)
+  DialogValue value;               // dialog
+  bool done = false;               // dialog: finishes the request
+  std::vector<std::string> paths;  // files: the files chosen in a file dialog
 
   static InputEvent point(Point2 p, std::optional<double> z = {}, bool ctrl = false);
   static InputEvent typed(std::string text, std::optional<Point2> cursor = {});
@@ -54,9 +55,39 @@ struct InputEvent {
   static InputEvent pick(std::optional<Handle> handle, Point2 p, std::optional<Ray> ray = {});
   static InputEvent draft(std::string text);
   static InputEvent dialog(DialogValue value, bool done = false);
+  // The answer of a file dialog: the chosen files (one unless the request takes several).
+  static InputEvent files(std::vector<std::string> paths);
 };
 
-enum class RequestKind { Point, Distance, Angle, Keyword, Text, MText, Select, Entity, Dialog };
+enum class RequestKind {
+  Point,
+  Distance,
+  Angle,
+  Keyword,
+  Text,
+  MText,
+  Select,
+  Entity,
+  Dialog,
+  File
+};
+
+// What a file request asks for. The window answers it with a file dialog (open or save,
+// showing the filter's files); the command line, a script and the batch mode answer with a
+// typed path (several, separated by ";", when `mode` is OpenMany).
+struct FileFilter {
+  std::string name;                     // "Puntos (CSV, TXT, XYZ)" (Spanish; shown translated)
+  std::vector<std::string> extensions;  // lower case, without the dot: {"csv", "txt"}
+  bool operator==(const FileFilter&) const = default;
+};
+struct FileRequest {
+  enum class Mode { Open, OpenMany, Save };
+  Mode mode = Mode::Open;
+  FileFilter filter;
+  // The file Enter gives (shown as the default), and the name a save dialog proposes.
+  std::optional<std::string> defaultName;
+  bool operator==(const FileRequest&) const = default;
+};
 
 // What a request shows under the cursor while it is open. Everything is in world coordinates.
 struct Preview {
@@ -114,6 +145,7 @@ struct InputRequest {
     DialogValue value;
   };
   std::optional<Dialog> dialog;
+  std::optional<FileRequest> file;  // file requests (the filter's name translated)
   // The untranslated texts, when the interface language is not Spanish.
   struct Source {
     std::string prompt;

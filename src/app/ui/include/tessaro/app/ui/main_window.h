@@ -44,6 +44,7 @@ namespace tessaro::ui {
 
 class ArrayPanel;
 class CommandLineWidget;
+class FileRequestDialogs;
 class LayoutTabs;
 class ViewBridge;
 
@@ -172,6 +173,7 @@ class MainWindow : public QMainWindow {
   bool noStoreSaid_ = false;
   Scheduler::TimerId autosaveTimer_ = 0;
   std::unique_ptr<WindowDialogs> dialogs_ = makeDesktopDialogs();
+  FileRequestDialogs* fileRequests_ = nullptr;  // answers file requests with dialogs
   std::function<void()> unsubscribeDoc_;
   std::function<void()> unsubscribeSettings_;
 };

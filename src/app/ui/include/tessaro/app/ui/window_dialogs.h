@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tessaro/app/ui/recovery_store.h"
+#include "tessaro/engine/input.h"
 
 class QWidget;
 
@@ -38,6 +39,11 @@ class WindowDialogs {
   // None when the user cancelled.
   virtual std::optional<std::string> pickSavePath(QWidget* parent,
                                                   const std::string& suggested) = 0;
+  // The files a command's file request asks for (open, several, or save, with its filter
+  // and proposed name; `title` is the request's prompt). None when the user cancelled.
+  virtual std::optional<std::vector<std::string>> pickFiles(QWidget* parent,
+                                                            const std::string& title,
+                                                            const FileRequest& request) = 0;
   // A failure the user must see before going on (a save that did not happen).
   virtual void showError(QWidget* parent, const std::string& text) = 0;
   // The recovery dialog over the copies left by an earlier run (newest first, without
