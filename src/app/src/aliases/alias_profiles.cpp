@@ -182,6 +182,11 @@ AliasProfiles builtInProfiles() {
       {"QSAVE", {"GUARDAR"}, {}},
       {"SAVEAS", {"GUARDARCOMO"}, {}},
       {"DRAWINGRECOVERY", {"RECUPERACIONDIBUJO", "RECUPERADIBUJO"}, {}},
+      {"POINTSIMPORT", {"IMPORTARPUNTOS", "PUNTOSTOPO"}, {}},
+      {"TINCREATE", {"MALLATIN", "MDT"}, {}},
+      {"CONTOURS", {"CURVASNIVEL", "CURVAS"}, {}},
+      {"EARTHWORK", {"VOLUMENTIERRAS", "DESMONTE"}, {}},
+      {"PROFILE", {"PERFIL"}, {}},
   };
   std::vector<AliasProfile::Entry> es, en;
   es.reserve(rows.size());
