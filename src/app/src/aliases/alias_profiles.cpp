@@ -187,6 +187,12 @@ AliasProfiles builtInProfiles() {
       {"CONTOURS", {"CURVASNIVEL", "CURVAS"}, {}},
       {"EARTHWORK", {"VOLUMENTIERRAS", "DESMONTE"}, {}},
       {"PROFILE", {"PERFIL"}, {}},
+      {"BASEMAP", {"MAPAFONDO"}, {}},
+      {"CADASTRE", {"CATASTRO"}, {}},
+      {"GMLIMPORT", {"IMPORTARGML"}, {}},
+      {"GMLEXPORT", {"EXPORTARGML"}, {}},
+      {"IMPORTGIS", {"IMPORTARSIG", "IMPORTSIG", "ISIG"}, {}},
+      {"EXPORTGIS", {"EXPORTARSIG", "EXPORTSIG", "ESIG"}, {}},
   };
   std::vector<AliasProfile::Entry> es, en;
   es.reserve(rows.size());

@@ -5,6 +5,7 @@
 #include "tessaro/commands/layer_tools.h"
 #include "tessaro/commands/modify_commands.h"
 #include "tessaro/commands/undo_commands.h"
+#include "tessaro/geodata/geodata_commands.h"
 #include "tessaro/terrain/terrain_commands.h"
 
 namespace tessaro {
@@ -14,7 +15,8 @@ namespace {
 // The feature modules' command sets, in registration order. A module with commands adds
 // its set here, e.g. `drawCommands`.
 std::vector<CommandSet> builtInSets() {
-  return {drawCommands, modifyCommands, layerToolCommands, undoCommands, terrain::terrainCommands};
+  return {drawCommands,           modifyCommands, layerToolCommands, undoCommands,
+          terrain::terrainCommands, [] { return geodata::geodataCommands(); }};
 }
 
 std::vector<CommandSet>& sets() {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -42,6 +44,18 @@ namespace {
 std::string decodeScript(const std::string& bytes) {
   if (sanitizeUtf8(std::string(bytes)) == bytes) return bytes;
   return decodeCodePage(bytes, "");
+}
+
+// Writes each picture into the drawing's folder under its name, never over an existing file.
+void writePicturesBeside(const std::string& drawing, const std::map<std::string, std::string>& pictures) {
+  const std::filesystem::path folder = std::filesystem::path(drawing).parent_path();
+  for (const auto& [name, bytes] : pictures) {
+    const std::filesystem::path target = folder / std::filesystem::path(name).filename();
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) continue;
+    std::ofstream file(target, std::ios::binary);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+  }
 }
 
 SnapshotWriter& snapshotWriter() {
@@ -140,6 +154,11 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
   applyAliases(engine, base, options.profile, {});
 
   auto unsubscribe = engine.onLog([&out](const std::string& line) { out << line << '\n'; });
+  // Pictures commands bring (map backgrounds) are written beside the --out drawing.
+  std::map<std::string, std::string> pictures;
+  engine.attachImage = [&pictures](const std::string& name, const std::string& bytes) {
+    pictures[name] = bytes;
+  };
 
   // The solid engine runs on this run's clock (the open flow converts other programs' solids).
   const SolidEngineSession solids(clock);
@@ -184,6 +203,7 @@ int runBatch(const BatchOptions& options, std::istream& in, std::ostream& out, s
     if (!options.r12) write.solidAcis = facetedSolidAcis(doc);  // other programs see the solids
     try {
       saveDxfFile(*options.out, doc, options.r12 ? DxfVersion::R12 : DxfVersion::R2000, write);
+      writePicturesBeside(*options.out, pictures);
       for (const auto& w : warnings) out << t("Aviso: {warning}", {{"warning", translate(w)}}) << '\n';
       if (options.r12)
         for (const auto& line : r12ExportMessages(*options.out, r12)) out << translate(line) << '\n';

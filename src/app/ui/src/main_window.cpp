@@ -23,6 +23,7 @@
 #include "tessaro/dxf/foreign_solids.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/engine/numbers.h"
+#include "tessaro/geom/entity_bounds.h"
 #include "tessaro/upkeep/associativity.h"
 #include "tessaro/view2d/tiles.h"
 

@@ -146,6 +146,9 @@ class CommandEngine : public CommandRegistry {
   // Zooms the view to the given entities; the visible area of the view (world).
   std::function<void(const std::vector<Handle>&)> zoomToObjects;
   std::function<std::optional<Bounds>()> visibleArea;
+  // A picture a command brought into the drawing (a map background): kept with the drawing
+  // under `name` (the path its IMAGE names) and written beside the drawing when it is saved.
+  std::function<void(const std::string& name, const std::string& bytes)> attachImage;
 
   // Picking by geometry (window, nearest entity, pick points along a view ray); a
   // GeometryPicker unless the selection layer supplies another. Null = picks use the click
