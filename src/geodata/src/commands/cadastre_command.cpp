@@ -97,7 +97,8 @@ Task<void> cadastre(CommandContext& ctx, GeodataState& state) {
       const auto p = co_await std::move(click);
       if (!p.hasValue()) co_return;
       const Point3 world = ctx.doc().toWorld(Point3{p.value().x, p.value().y, 0});
-      const double perMetre = unitsPerMetre(ctx.engine().drawing());
+      // An empty drawing is in metres for geodata (it switches when the parcel is drawn).
+      const double perMetre = metreUnits(ctx.engine().drawing()).perMetre;
       ctx.log("Consultando el Catastro…");
       auto query = fetchParcelAt(*client, hosts, zone, {world.x / perMetre, world.y / perMetre},
                                  GeodataState::waitFor(ctx));
