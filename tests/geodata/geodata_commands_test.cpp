@@ -12,6 +12,7 @@
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/geodata/geodata_commands.h"
+#include "tessaro/testing/command_answers.h"
 #include "tessaro/testing/loopback_server.h"
 
 namespace tessaro::geodata {
@@ -64,10 +65,7 @@ class GeodataCommandsTest : public ::testing::Test {
   }
   // Types the answers in turn ("" is Enter), letting replies arrive after each.
   void type(std::initializer_list<std::string> answers) {
-    for (const std::string& a : answers) {
-      engine.input(a.empty() ? InputEvent::enter() : InputEvent::typed(a));
-      settle();
-    }
+    tessaro::testing::typeAnswers(engine, answers, [this] { settle(); });
   }
   // Runs the clock until the engine asks again or the command ends.
   void settle() {
@@ -77,15 +75,9 @@ class GeodataCommandsTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  bool logged(std::string_view line) const {
-    const auto& h = engine.history();
-    return std::find(h.begin(), h.end(), line) != h.end();
-  }
+  bool logged(std::string_view line) const { return tessaro::testing::historyHas(engine, line); }
   std::vector<EntityPtr> on(std::string_view layer) const {
-    std::vector<EntityPtr> out;
-    for (const EntityPtr& e : doc.entities())
-      if (e->layer == layer) out.push_back(e);
-    return out;
+    return tessaro::testing::entitiesOn(doc, layer);
   }
 
   Drawing doc;
@@ -192,7 +184,9 @@ TEST_F(GeodataCommandsTest, MapBackgroundCoversTheVisibleAreaAtItsUtmPosition) {
   // Behind everything: the image, then the attribution.
   const double imageKey = doc.drawKey((*image)->handle);
   for (const EntityPtr& e : doc.entities())
-    if (e != *image) EXPECT_LT(imageKey, doc.drawKey(e->handle));
+    if (e != *image) {
+      EXPECT_LT(imageKey, doc.drawKey(e->handle));
+    }
 
   type({"MAPAFONDO", "Quitar"});
   EXPECT_TRUE(logged("1 mapa de fondo quitado."));
@@ -245,7 +239,9 @@ class GisCommandsTest : public GeodataCommandsTest {
   GisCommandsTest() {
     for (const CommandDef& def : geodataCommands()) engine.registerCommand(def, {def.label});
   }
-  gis::testing::TempDir dir{"gis_commands"};
+  // One folder per test, since tests run side by side.
+  gis::testing::TempDir dir{std::string("gis_commands_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_F(GisCommandsTest, ExportedShapefilesAreReadByGdalWithTheirAttributes) {

@@ -10,6 +10,7 @@
 #include "tessaro/core/drawing.h"
 #include "tessaro/engine/command_engine.h"
 #include "tessaro/terrain/terrain_commands.h"
+#include "tessaro/testing/command_answers.h"
 
 namespace tessaro::terrain {
 namespace {
@@ -25,10 +26,8 @@ class TerrainCommandsTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
-  // Types each answer in turn ("" is Enter).
   void type(std::initializer_list<std::string> answers) {
-    for (const std::string& a : answers)
-      engine.input(a.empty() ? InputEvent::enter() : InputEvent::typed(a));
+    tessaro::testing::typeAnswers(engine, answers);
   }
   std::string file(const std::string& name, const std::string& text) {
     fs::create_directories(folder);
@@ -36,15 +35,9 @@ class TerrainCommandsTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
-  bool logged(std::string_view line) const {
-    const auto& h = engine.history();
-    return std::find(h.begin(), h.end(), line) != h.end();
-  }
+  bool logged(std::string_view line) const { return tessaro::testing::historyHas(engine, line); }
   std::vector<EntityPtr> on(std::string_view layer) const {
-    std::vector<EntityPtr> out;
-    for (const EntityPtr& e : doc.entities())
-      if (e->layer == layer) out.push_back(e);
-    return out;
+    return tessaro::testing::entitiesOn(doc, layer);
   }
   void addPoints(const std::vector<Point3>& pts) {
     doc.transact("puntos", [&](Transaction& tx) {
@@ -241,7 +234,9 @@ TEST_F(TerrainCommandsTest, EarthworkAgainstALevelAndTheBalancedLevel) {
   // The areas are sent behind everything else.
   const double cutKey = doc.drawKey(on("TOPO-DESMONTE")[0]->handle);
   for (const EntityPtr& e : doc.entities())
-    if (!e->is<Hatch>()) EXPECT_LT(cutKey, doc.drawKey(e->handle));
+    if (!e->is<Hatch>()) {
+      EXPECT_LT(cutKey, doc.drawKey(e->handle));
+    }
   const auto texts = on("TOPO-TEXTOS");
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_NEAR(texts[0]->get<Text>().height, 1.2 * 10.0 / 60, 1e-12);

@@ -17,15 +17,11 @@ TESSARO_TRANSLATIONS(terrainSurfaceReader,
                           "The points are on one line: they do not make a surface."},
                      });
 
-namespace {
-
-bool normalIsUp(const Entity& e) {
+bool liesLevel(const Entity& e) {
   const auto& o = e.ocs();
   if (!o) return true;
   return std::fabs(o->normal.x) <= 1e-9 && std::fabs(o->normal.y) <= 1e-9 && o->normal.z > 0;
 }
-
-}  // namespace
 
 std::vector<Point3> elevationPoints(const std::vector<EntityPtr>& objects) {
   std::vector<Point3> out;
@@ -35,7 +31,7 @@ std::vector<Point3> elevationPoints(const std::vector<EntityPtr>& objects) {
     } else if (const auto* pl = e->as<Polyline3D>()) {
       out.insert(out.end(), pl->vertices.begin(), pl->vertices.end());
     } else if (const auto* lw = e->as<LwPolyline>()) {
-      if (!normalIsUp(*e)) continue;
+      if (!liesLevel(*e)) continue;
       const double z = e->ocs() ? e->ocs()->elevation : 0;
       for (const BulgePoint& v : lw->vertices) out.push_back({v.x, v.y, z});
     } else if (const auto* l = e->as<Line>()) {

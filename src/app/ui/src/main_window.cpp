@@ -23,6 +23,7 @@
 #include "tessaro/dxf/foreign_solids.h"
 #include "tessaro/dxf/reader.h"
 #include "tessaro/engine/numbers.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/geom/entity_bounds.h"
 #include "tessaro/upkeep/associativity.h"
 #include "tessaro/view2d/tiles.h"
@@ -77,6 +78,16 @@ MainWindow::MainWindow(SettingsStore& settings, RecoveryStore* recovery, QWidget
   startEngine();
   fileRequests_ =
       new FileRequestDialogs(*engine_, this, [this]() -> WindowDialogs& { return *dialogs_; });
+  // What commands see of the view: its visible area, and a zoom to what they made.
+  engine_->visibleArea = [this]() -> std::optional<Bounds> { return view_->visibleBBox(); };
+  engine_->zoomToObjects = [this](const std::vector<Handle>& handles) {
+    Bounds box;
+    for (const Handle& h : handles)
+      if (const EntityPtr e = doc_.entity(h)) geom::extend(box, geom::entityBounds(*e));
+    if (box.empty()) return;
+    const double margin = 0.05 * std::max(box.maxX - box.minX, box.maxY - box.minY);
+    view_->zoomWindow({box.minX - margin, box.minY - margin}, {box.maxX + margin, box.maxY + margin});
+  };
 
   commandLine_ = new CommandLineWidget(*engine_, this);
   commandLine_->line().cursor = [this] { return bridge_->cursor(); };

@@ -1,11 +1,10 @@
 // BASEMAP: a map background from a WMS service as an IMAGE under the visible area, with the
 // service's attribution; or the removal of the backgrounds.
-#include <chrono>
-#include <ctime>
 
 #include "geodata_support.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/geodata/services.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/geom/entity_bounds.h"
 
 namespace tessaro::geodata {
@@ -103,15 +102,6 @@ std::optional<ImageSize> pictureSize(const std::string& b) {
   return std::nullopt;
 }
 
-std::string utcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-  return buf;
-}
-
 // The area to cover: the visible part of the view, or without a view the drawing's extents.
 std::optional<Bounds> areaToCover(CommandEngine& engine) {
   if (engine.visibleArea)
@@ -121,10 +111,7 @@ std::optional<Bounds> areaToCover(CommandEngine& engine) {
     if (e->layout()) return;
     const Bounds b = geom::entityBounds(*e);
     if (b.empty()) return;
-    all.minX = std::min(all.minX, b.minX);
-    all.minY = std::min(all.minY, b.minY);
-    all.maxX = std::max(all.maxX, b.maxX);
-    all.maxY = std::max(all.maxY, b.maxY);
+    geom::extend(all, b);
   });
   if (all.empty() || all.maxX <= all.minX || all.maxY <= all.minY) return std::nullopt;
   return all;
@@ -236,7 +223,8 @@ Task<void> basemap(CommandContext& ctx, GeodataState& state) {
   const std::optional<ImageSize> size = pictureSize(picture.bytes);
   if (!size || size->w <= 0 || size->h <= 0)
     throw DocumentError(t("La imagen del mapa no se puede leer."));
-  const std::string name = "mapa-" + service.fileTag + "-" + utcStamp() + "." + picture.extension;
+  const std::string name =
+      "mapa-" + service.fileTag + "-" + clockText("%Y%m%d%H%M%S", true) + "." + picture.extension;
   if (ctx.engine().attachImage) ctx.engine().attachImage(name, picture.bytes);
 
   const double width = area->maxX - area->minX;

@@ -7,6 +7,7 @@
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/core/units.h"
 #include "tessaro/geodata/coordinates.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/gis/epsg.h"
 
 namespace tessaro::geodata {
@@ -155,12 +156,8 @@ void drawCadastre(CommandContext& ctx, GeodataState& state, const CadastreGml& g
                                          : nParts)++;
     for (const CadastralPolygon& poly : f.polygons)
       for (const Point2& p : poly.outer) {
-        for (Bounds* b : {&all, f.kind == CadastralKind::Parcel ? &parcels : &all}) {
-          b->minX = std::min(b->minX, p.x);
-          b->minY = std::min(b->minY, p.y);
-          b->maxX = std::max(b->maxX, p.x);
-          b->maxY = std::max(b->maxY, p.y);
-        }
+        geom::extend(all, p);
+        if (f.kind == CadastralKind::Parcel) geom::extend(parcels, p);
       }
   }
   const Bounds& extent = nParcels > 0 ? parcels : all;

@@ -8,6 +8,7 @@
 #include "geodata_support.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/geodata/coordinates.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/gis/epsg.h"
 #include "tessaro/gis/geojson.h"
 #include "tessaro/gis/kml.h"
@@ -330,10 +331,7 @@ Task<void> importGis(CommandContext& ctx, GeodataState& state) {
     for (const gis::Feature& f : set.features)
       for (const gis::Part& part : f.parts)
         for (const gis::GisPoint& p : part) {
-          all.minX = std::min(all.minX, p.x);
-          all.minY = std::min(all.minY, p.y);
-          all.maxX = std::max(all.maxX, p.x);
-          all.maxY = std::max(all.maxY, p.y);
+          geom::extend(all, Point2{p.x, p.y});
         }
   const double extent = all.empty() ? 0 : std::max(all.maxX - all.minX, all.maxY - all.minY);
   const double m = std::max(0.25, extent / 150) * s;

@@ -1,7 +1,5 @@
 // GMLIMPORT (the cadastre's GML files) and GMLEXPORT (parcels drawn by the user as the
 // parcel GML of the cadastre's graphic validation).
-#include <chrono>
-#include <ctime>
 
 #include "geodata_support.h"
 #include "tessaro/commands/geo_drawing.h"
@@ -65,15 +63,6 @@ Task<void> gmlImport(CommandContext& ctx, GeodataState& state) {
 }
 
 namespace {
-
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
 
 // The parcel drawn as the preview of its question, in drawing units.
 Preview parcelPreview(const CadastralPolygon& poly, double perMetre) {
@@ -169,7 +158,7 @@ Task<void> gmlExport(CommandContext& ctx, GeodataState& state) {
     parcels.push_back(std::move(out));
   }
   checkParcels(parcels);
-  const std::string gml = writeParcelGml(parcels, zone, today());
+  const std::string gml = writeParcelGml(parcels, zone, clockText("%Y-%m-%d", false));
 
   const bool named = parcels.size() == 1 && parcels.front().refcat;
   const FileRequest save{.mode = FileRequest::Mode::Save,

@@ -37,10 +37,10 @@ TESSARO_TRANSLATIONS(
 Task<void> contours(CommandContext& ctx) {
   Drawing& doc = ctx.engine().drawing();
   auto askSurface =
-      ctx.getSelection("Designe la malla del terreno (MALLATIN) o los puntos con cota");
-  const std::vector<Handle> handles = co_await std::move(askSurface);
-  if (handles.empty()) co_return;
-  const Surface surface = readSurface(worldRecords(doc, handles));
+      selectSurface(ctx, "Designe la malla del terreno (MALLATIN) o los puntos con cota");
+  const std::optional<SelectedSurface> selected = co_await std::move(askSurface);
+  if (!selected) co_return;
+  const Surface& surface = selected->surface;
   const auto [zmin, zmax] = surface.elevationRange();
   if (!(zmax > zmin)) throw DocumentError(t("El terreno es plano: todas las cotas son iguales."));
 

@@ -5,6 +5,7 @@
 
 #include "terrain_command_support.h"
 #include "tessaro/commands/geo_drawing.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/terrain/earthwork.h"
 #include "tessaro/terrain/surface_reader.h"
 
@@ -97,10 +98,10 @@ Task<std::optional<std::vector<Point2>>> askOutline(CommandContext& ctx, std::st
 Task<void> earthwork(CommandContext& ctx) {
   Drawing& doc = ctx.engine().drawing();
   auto askGround =
-      ctx.getSelection("Designe el terreno: la malla (MALLATIN) o los puntos con cota");
-  const std::vector<Handle> groundHandles = co_await std::move(askGround);
-  if (groundHandles.empty()) co_return;
-  const Surface ground = readSurface(worldRecords(doc, groundHandles));
+      selectSurface(ctx, "Designe el terreno: la malla (MALLATIN) o los puntos con cota");
+  const std::optional<SelectedSurface> groundSelected = co_await std::move(askGround);
+  if (!groundSelected) co_return;
+  const Surface& ground = groundSelected->surface;
   const std::vector<EarthworkMode> modes{EarthworkMode::Level, EarthworkMode::Balanced,
                                          EarthworkMode::Surface};
   auto askMode = ctx.getKeyword("Comparar el terreno con", modes, EarthworkMode::Level);
@@ -110,14 +111,12 @@ Task<void> earthwork(CommandContext& ctx) {
   Earthwork result;
   std::string title;
   if (*mode == EarthworkMode::Surface) {
-    auto askDesign = ctx.getSelection(
-        "Designe la superficie del proyecto: su malla (MALLATIN) o sus puntos con cota");
-    std::vector<Handle> designHandles = co_await std::move(askDesign);
-    std::erase_if(designHandles, [&](const Handle& h) {
-      return std::find(groundHandles.begin(), groundHandles.end(), h) != groundHandles.end();
-    });
-    if (designHandles.empty()) co_return;
-    const Surface design = readSurface(worldRecords(doc, designHandles));
+    auto askDesign = selectSurface(
+        ctx, "Designe la superficie del proyecto: su malla (MALLATIN) o sus puntos con cota",
+        groundSelected->handles);
+    const std::optional<SelectedSurface> designSelected = co_await std::move(askDesign);
+    if (!designSelected) co_return;
+    const Surface& design = designSelected->surface;
     auto askArea = askOutline(
         ctx, "Designe el contorno (una polilínea cerrada), o Intro para toda la zona común", true);
     const std::optional<std::vector<Point2>> outline = co_await std::move(askArea);
@@ -163,13 +162,7 @@ Task<void> earthwork(CommandContext& ctx) {
 
   Bounds box;
   for (const auto* parts : {&result.cutParts, &result.fillParts})
-    for (const auto& part : *parts)
-      for (const Point2& p : part) {
-        box.minX = std::min(box.minX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxX = std::max(box.maxX, p.x);
-        box.maxY = std::max(box.maxY, p.y);
-      }
+    for (const auto& part : *parts) geom::extend(box, part);
   const double v = std::max((box.maxX - box.minX) / 60, 0.001);
   doc.transact("VOLUMENTIERRAS", [&](Transaction& tx) {
     std::vector<Handle> back;

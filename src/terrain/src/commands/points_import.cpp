@@ -5,6 +5,7 @@
 
 #include "terrain_command_support.h"
 #include "tessaro/commands/geo_drawing.h"
+#include "tessaro/geom/bounds.h"
 #include "tessaro/terrain/survey_points.h"
 
 namespace tessaro::terrain {
@@ -87,10 +88,7 @@ Task<void> pointsImport(CommandContext& ctx) {
   Bounds box;
   double zmin = file.points.front().z, zmax = zmin;
   for (const SurveyPoint& p : file.points) {
-    box.minX = std::min(box.minX, p.x);
-    box.minY = std::min(box.minY, p.y);
-    box.maxX = std::max(box.maxX, p.x);
-    box.maxY = std::max(box.maxY, p.y);
+    geom::extend(box, Point2{p.x, p.y});
     zmin = std::min(zmin, p.z);
     zmax = std::max(zmax, p.z);
   }

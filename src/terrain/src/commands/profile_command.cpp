@@ -63,12 +63,11 @@ Task<void> profile(CommandContext& ctx) {
   const Handle axisHandle = axisPick.value().handle;
   const std::vector<Point2> axis = *axisOf(*doc.entity(axisHandle));
 
-  auto askSurface =
-      ctx.getSelection("Designe la malla del terreno (MALLATIN) o los puntos con cota");
-  std::vector<Handle> handles = co_await std::move(askSurface);
-  std::erase(handles, axisHandle);
-  if (handles.empty()) co_return;
-  const Surface surface = readSurface(worldRecords(doc, handles));
+  auto askSurface = selectSurface(
+      ctx, "Designe la malla del terreno (MALLATIN) o los puntos con cota", {axisHandle});
+  const std::optional<SelectedSurface> selected = co_await std::move(askSurface);
+  if (!selected) co_return;
+  const Surface& surface = selected->surface;
   const TriangleGrid grid(surface);
   const std::vector<ProfilePiece> pieces = sampleProfile(grid, axis);
   if (pieces.empty()) throw DocumentError(t("El eje no pasa por encima del terreno."));

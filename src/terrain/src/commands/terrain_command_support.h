@@ -33,6 +33,15 @@ inline std::string layerName(TerrainLayer l) {
   return std::string(terrainLayerName(l));
 }
 
+// The surface of the objects the user selects, with their handles (those in `exclude` left
+// out); none when nothing is left.
+struct SelectedSurface {
+  std::vector<Handle> handles;
+  Surface surface;
+};
+Task<std::optional<SelectedSurface>> selectSurface(CommandContext& ctx, std::string prompt,
+                                                   std::vector<Handle> exclude = {});
+
 // Zooms the view to the entities (when there is a view).
 void zoomTo(CommandContext& ctx, const std::vector<Handle>& handles);
 

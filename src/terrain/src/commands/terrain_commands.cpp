@@ -1,6 +1,7 @@
 #include "tessaro/terrain/terrain_commands.h"
 
 #include "terrain_command_support.h"
+#include "tessaro/terrain/surface_reader.h"
 
 namespace tessaro::terrain {
 
@@ -10,6 +11,18 @@ std::vector<EntityPtr> worldRecords(const Drawing& doc, const std::vector<Handle
   for (const Handle& h : handles)
     if (EntityPtr e = doc.entity(h)) out.push_back(std::move(e));
   return out;
+}
+
+Task<std::optional<SelectedSurface>> selectSurface(CommandContext& ctx, std::string prompt,
+                                                   std::vector<Handle> exclude) {
+  auto request = ctx.getSelection(std::move(prompt));
+  std::vector<Handle> handles = co_await std::move(request);
+  std::erase_if(handles, [&](const Handle& h) {
+    return std::find(exclude.begin(), exclude.end(), h) != exclude.end();
+  });
+  if (handles.empty()) co_return std::nullopt;
+  Surface surface = readSurface(worldRecords(ctx.engine().drawing(), handles));
+  co_return SelectedSurface{std::move(handles), std::move(surface)};
 }
 
 void zoomTo(CommandContext& ctx, const std::vector<Handle>& handles) {

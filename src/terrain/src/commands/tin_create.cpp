@@ -49,12 +49,6 @@ TESSARO_TRANSLATIONS(
 
 namespace {
 
-bool upright(const Entity& e) {
-  const auto& o = e.ocs();
-  return !o ||
-         (std::fabs(o->normal.x) <= 1e-9 && std::fabs(o->normal.y) <= 1e-9 && o->normal.z > 0);
-}
-
 // The segments of the breakline objects: 3D polylines, polylines with an elevation and lines
 // with heights.
 std::vector<Segment3> breaklineSegments(const std::vector<EntityPtr>& objects) {
@@ -67,7 +61,7 @@ std::vector<Segment3> breaklineSegments(const std::vector<EntityPtr>& objects) {
     if (const auto* p = e->as<Polyline3D>()) {
       chain(p->vertices, p->closed);
     } else if (const auto* lw = e->as<LwPolyline>()) {
-      if (!e->ocs() || !upright(*e) || e->ocs()->elevation == 0) continue;
+      if (!e->ocs() || !liesLevel(*e) || e->ocs()->elevation == 0) continue;
       std::vector<Point3> v;
       for (const BulgePoint& b : lw->vertices) v.push_back({b.x, b.y, e->ocs()->elevation});
       chain(v, lw->closed);

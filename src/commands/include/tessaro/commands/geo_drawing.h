@@ -56,6 +56,9 @@ std::optional<double> parseDecimal(std::string_view text);
 // Text decoded as UTF-8: a leading byte-order mark dropped, invalid bytes read as Windows-1252.
 std::string utf8Text(std::string bytes);
 
+// The clock as `strftime` formats it, in UTC or local time ("%Y%m%d%H%M%S").
+std::string clockText(const char* format, bool utc);
+
 // The bytes of a file; throws DocumentError "No se ha podido leer {name}: {reason}" (the
 // file name without its folder).
 std::string readFileBytes(const std::string& path);

@@ -10,6 +10,9 @@
 
 namespace tessaro::terrain {
 
+// The object's plane is the world XY plane or parallel to it (normal +Z within 1e-9).
+bool liesLevel(const Entity& e);
+
 // The points with elevation the objects give (no 3D faces involved).
 std::vector<Point3> elevationPoints(const std::vector<EntityPtr>& objects);
 
