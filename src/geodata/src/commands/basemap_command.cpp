@@ -2,6 +2,7 @@
 // service's attribution; or the removal of the backgrounds.
 
 #include "geodata_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/geodata/services.h"
 #include "tessaro/geom/bounds.h"
@@ -14,7 +15,7 @@ TESSARO_TRANSLATIONS(
     {
         {"Mapa de fondo", "Map background"},
         {"{n} mapas de fondo quitados.", "{n} map backgrounds removed."},
-        {"1 mapa de fondo quitado.", "1 map background removed."},
+        {"{n} mapa de fondo quitado.", "{n} map background removed."},
         {"El dibujo no tiene mapas de fondo.", "The drawing has no map backgrounds."},
         {"Dirección del servicio WMS (https://…)", "Address of the WMS service (https://…)"},
         {"La dirección tiene que empezar por https:// o http://.",
@@ -74,10 +75,7 @@ Task<void> removeBackgrounds(CommandContext& ctx) {
   doc.transact("MAPAFONDO", [&](Transaction& tx) {
     for (const Handle& h : gone) tx.remove(h);
   });
-  if (images == 1)
-    ctx.log("1 mapa de fondo quitado.");
-  else
-    ctx.log(t("{n} mapas de fondo quitados.", {{"n", images}}));
+  ctx.log(counted(images, "{n} mapas de fondo quitados.", "{n} mapa de fondo quitado."));
 }
 
 // The pixel size a PNG or JPEG header gives, if it can be read.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geodata_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/dxf/file_writer.h"
 #include "tessaro/geodata/coordinates.h"
@@ -42,8 +43,8 @@ TESSARO_TRANSLATIONS(
         {"{n} objetos sin equivalente en SIG (sombreados, cotas, sólidos…) no se han exportado.",
          "{n} objects without a GIS equivalent (hatches, dimensions, solids…) have not been "
          "exported."},
-        {"1 objeto sin equivalente en SIG (sombreados, cotas, sólidos…) no se ha exportado.",
-         "1 object without a GIS equivalent (hatches, dimensions, solids…) has not been "
+        {"{n} objeto sin equivalente en SIG (sombreados, cotas, sólidos…) no se ha exportado.",
+         "{n} object without a GIS equivalent (hatches, dimensions, solids…) has not been "
          "exported."},
         {"No se ha podido guardar {file}: {reason}", "Could not save {file}: {reason}"},
     });
@@ -352,13 +353,12 @@ Task<void> exportGis(CommandContext& ctx, GeodataState& state) {
         t("Exportados: puntos {a}, líneas {b}, polígonos {c} a {file} (en longitud y latitud, "
           "WGS84).",
           {{"a", nPoints}, {"b", nLines}, {"c", nPolygons}, {"file", file}}));
-  if (skipped == 1)
-    ctx.log("1 objeto sin equivalente en SIG (sombreados, cotas, sólidos…) no se ha exportado.");
-  else if (skipped > 1)
-    ctx.log(
-        t("{n} objetos sin equivalente en SIG (sombreados, cotas, sólidos…) no se han "
-          "exportado.",
-          {{"n", skipped}}));
+  if (skipped > 0)
+    ctx.log(counted(skipped,
+                    "{n} objetos sin equivalente en SIG (sombreados, cotas, sólidos…) no se han "
+                    "exportado.",
+                    "{n} objeto sin equivalente en SIG (sombreados, cotas, sólidos…) no se ha "
+                    "exportado."));
 }
 
 }  // namespace tessaro::geodata

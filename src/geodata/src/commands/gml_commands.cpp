@@ -2,6 +2,7 @@
 // parcel GML of the cadastre's graphic validation).
 
 #include "geodata_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/dxf/file_writer.h"
 #include "tessaro/geodata/coordinates.h"
@@ -101,10 +102,9 @@ Task<void> gmlExport(CommandContext& ctx, GeodataState& state) {
     for (Point2& p : ring) p = {p.x / perMetre, p.y / perMetre};
     rings.push_back(std::move(ring));
   }
-  if (other == 1)
-    ctx.log(t("{n} objeto no es una polilínea cerrada y no cuenta.", {{"n", other}}));
-  else if (other > 1)
-    ctx.log(t("{n} objetos no son polilíneas cerradas y no cuentan.", {{"n", other}}));
+  if (other > 0)
+    ctx.log(counted(other, "{n} objetos no son polilíneas cerradas y no cuentan.",
+                    "{n} objeto no es una polilínea cerrada y no cuenta."));
   if (rings.empty()) throw DocumentError(t("Hace falta al menos una polilínea cerrada."));
   for (const Ring& r : rings)
     if (selfCrossing(r))

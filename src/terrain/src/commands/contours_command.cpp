@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "terrain_command_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/terrain/contour_lines.h"
 #include "tessaro/terrain/nice_step.h"
@@ -30,8 +31,8 @@ TESSARO_TRANSLATIONS(
          "its level as its elevation."},
         {"1 curva de nivel a la cota {first}{masters}. Lleva su cota como elevación.",
          "1 contour at level {first}{masters}. It carries its level as its elevation."},
-        {"; {m} maestras, rotuladas", "; {m} masters, labelled"},
-        {"; 1 maestra, rotulada", "; 1 master, labelled"},
+        {"; {n} maestras, rotuladas", "; {n} masters, labelled"},
+        {"; {n} maestra, rotulada", "; {n} master, labelled"},
     });
 
 Task<void> contours(CommandContext& ctx) {
@@ -91,10 +92,8 @@ Task<void> contours(CommandContext& ctx) {
   });
 
   std::string masterPart;
-  if (masters == 1)
-    masterPart = t("; 1 maestra, rotulada");
-  else if (masters > 1)
-    masterPart = t("; {m} maestras, rotuladas", {{"m", masters}});
+  if (masters > 0)
+    masterPart = counted(masters, "; {n} maestras, rotuladas", "; {n} maestra, rotulada");
   const double first = lines.front().level, last = lines.back().level;
   if (lines.size() == 1)
     ctx.log(t("1 curva de nivel a la cota {first}{masters}. Lleva su cota como elevación.",

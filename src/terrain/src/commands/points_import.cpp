@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "terrain_command_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/geom/bounds.h"
 #include "tessaro/terrain/survey_points.h"
@@ -27,10 +28,10 @@ TESSARO_TRANSLATIONS(
          "{max}."},
         {"1 punto importado de {file} (columnas {order}), con cota {min}.",
          "1 point imported from {file} (columns {order}), with elevation {min}."},
-        {"{k} líneas no eran puntos y se han saltado (cabeceras, notas…).",
-         "{k} lines were not points and have been skipped (headers, notes…)."},
-        {"1 línea no era un punto y se ha saltado (cabeceras, notas…).",
-         "1 line was not a point and has been skipped (headers, notes…)."},
+        {"{n} líneas no eran puntos y se han saltado (cabeceras, notas…).",
+         "{n} lines were not points and have been skipped (headers, notes…)."},
+        {"{n} línea no era un punto y se ha saltado (cabeceras, notas…).",
+         "{n} line was not a point and has been skipped (headers, notes…)."},
         {"Siguiente paso: MALLATIN para la superficie del terreno, o CURVASNIVEL directamente "
          "con los puntos.",
          "Next step: TINCREATE for the terrain surface, or CONTOURS directly with the points."},
@@ -134,11 +135,10 @@ Task<void> pointsImport(CommandContext& ctx) {
                {"order", orderName},
                {"min", terrainNumber(zmin)},
                {"max", terrainNumber(zmax)}}));
-  if (file.skipped == 1)
-    ctx.log("1 línea no era un punto y se ha saltado (cabeceras, notas…).");
-  else if (file.skipped > 1)
-    ctx.log(t("{k} líneas no eran puntos y se han saltado (cabeceras, notas…).",
-              {{"k", file.skipped}}));
+  if (file.skipped > 0)
+    ctx.log(counted(static_cast<std::size_t>(file.skipped),
+                    "{n} líneas no eran puntos y se han saltado (cabeceras, notas…).",
+                    "{n} línea no era un punto y se ha saltado (cabeceras, notas…)."));
   ctx.log(
       "Siguiente paso: MALLATIN para la superficie del terreno, o CURVASNIVEL directamente con "
       "los puntos.");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "terrain_command_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/terrain/nice_step.h"
 #include "tessaro/terrain/profile.h"
@@ -27,10 +28,10 @@ TESSARO_TRANSLATIONS(
         {"Distancia al origen", "Distance from the start"},
         {"Perfil de {L} de longitud, con cotas de {zmin} a {zmax} (exageración vertical ×{X}).",
          "Profile {L} long, with elevations from {zmin} to {zmax} (vertical exaggeration ×{X})."},
-        {"El eje sale del terreno en {k} tramos: ahí el perfil se interrumpe.",
-         "The axis leaves the ground in {k} stretches: the profile breaks off there."},
-        {"El eje sale del terreno en 1 tramo: ahí el perfil se interrumpe.",
-         "The axis leaves the ground in 1 stretch: the profile breaks off there."},
+        {"El eje sale del terreno en {n} tramos: ahí el perfil se interrumpe.",
+         "The axis leaves the ground in {n} stretches: the profile breaks off there."},
+        {"El eje sale del terreno en {n} tramo: ahí el perfil se interrumpe.",
+         "The axis leaves the ground in {n} stretch: the profile breaks off there."},
     });
 
 namespace {
@@ -141,10 +142,9 @@ Task<void> profile(CommandContext& ctx) {
              {"zmax", terrainNumber(zmax)},
              {"X", terrainNumber(X)}}));
   const std::size_t k = pieces.size() - 1;
-  if (k == 1)
-    ctx.log("El eje sale del terreno en 1 tramo: ahí el perfil se interrumpe.");
-  else if (k > 1)
-    ctx.log(t("El eje sale del terreno en {k} tramos: ahí el perfil se interrumpe.", {{"k", k}}));
+  if (k > 0)
+    ctx.log(counted(k, "El eje sale del terreno en {n} tramos: ahí el perfil se interrumpe.",
+                    "El eje sale del terreno en {n} tramo: ahí el perfil se interrumpe."));
 }
 
 }  // namespace tessaro::terrain

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "terrain_command_support.h"
+#include "tessaro/base/counted.h"
 #include "tessaro/commands/geo_drawing.h"
 #include "tessaro/terrain/surface_reader.h"
 #include "tessaro/terrain/tin.h"
@@ -33,18 +34,18 @@ TESSARO_TRANSLATIONS(
          "With that longest side no triangle is left: try a larger one."},
         {"Malla del terreno: {t} triángulos con {p} puntos, en la capa {layer}.",
          "Terrain mesh: {t} triangles with {p} points, on the layer {layer}."},
-        {"{d} puntos repetidos (en el mismo sitio que otro) no cuentan.",
-         "{d} repeated points (at the same place as another) do not count."},
-        {"1 punto repetido (en el mismo sitio que otro) no cuenta.",
-         "1 repeated point (at the same place as another) does not count."},
-        {"{k} triángulos largos del borde quitados.", "{k} long triangles along the edge removed."},
-        {"1 triángulo largo del borde quitado.", "1 long triangle along the edge removed."},
+        {"{n} puntos repetidos (en el mismo sitio que otro) no cuentan.",
+         "{n} repeated points (at the same place as another) do not count."},
+        {"{n} punto repetido (en el mismo sitio que otro) no cuenta.",
+         "{n} repeated point (at the same place as another) does not count."},
+        {"{n} triángulos largos del borde quitados.", "{n} long triangles along the edge removed."},
+        {"{n} triángulo largo del borde quitado.", "{n} long triangle along the edge removed."},
         {"{n} tramos de líneas de rotura en la malla.", "{n} breakline pieces in the mesh."},
-        {"1 tramo de línea de rotura en la malla.", "1 breakline piece in the mesh."},
-        {"{k} tramos no se han podido meter: se cruzan con otra línea de rotura.",
-         "{k} pieces could not be put in: they cross another breakline."},
-        {"1 tramo no se ha podido meter: se cruza con otra línea de rotura.",
-         "1 piece could not be put in: it crosses another breakline."},
+        {"{n} tramo de línea de rotura en la malla.", "{n} breakline piece in the mesh."},
+        {"{n} tramos no se han podido meter: se cruzan con otra línea de rotura.",
+         "{n} pieces could not be put in: they cross another breakline."},
+        {"{n} tramo no se ha podido meter: se cruza con otra línea de rotura.",
+         "{n} piece could not be put in: it crosses another breakline."},
     });
 
 namespace {
@@ -140,25 +141,19 @@ Task<void> tinCreate(CommandContext& ctx) {
       t("Malla del terreno: {t} triángulos con {p} puntos, en la capa {layer}.",
         {{"t", tin.surface.triangles.size()}, {"p", tin.surface.points.size()}, {"layer", layer}}));
   if (!segments.empty()) {
-    if (tin.pieces == 1)
-      ctx.log("1 tramo de línea de rotura en la malla.");
-    else
-      ctx.log(t("{n} tramos de líneas de rotura en la malla.", {{"n", tin.pieces}}));
-    if (tin.failed == 1)
-      ctx.log("1 tramo no se ha podido meter: se cruza con otra línea de rotura.");
-    else if (tin.failed > 1)
-      ctx.log(t("{k} tramos no se han podido meter: se cruzan con otra línea de rotura.",
-                {{"k", tin.failed}}));
+    ctx.log(counted(tin.pieces, "{n} tramos de líneas de rotura en la malla.",
+                    "{n} tramo de línea de rotura en la malla."));
+    if (tin.failed > 0)
+      ctx.log(counted(tin.failed,
+                      "{n} tramos no se han podido meter: se cruzan con otra línea de rotura.",
+                      "{n} tramo no se ha podido meter: se cruza con otra línea de rotura."));
   }
-  if (tin.duplicates == 1)
-    ctx.log("1 punto repetido (en el mismo sitio que otro) no cuenta.");
-  else if (tin.duplicates > 1)
-    ctx.log(t("{d} puntos repetidos (en el mismo sitio que otro) no cuentan.",
-              {{"d", tin.duplicates}}));
-  if (removed == 1)
-    ctx.log("1 triángulo largo del borde quitado.");
-  else if (removed > 1)
-    ctx.log(t("{k} triángulos largos del borde quitados.", {{"k", removed}}));
+  if (tin.duplicates > 0)
+    ctx.log(counted(tin.duplicates, "{n} puntos repetidos (en el mismo sitio que otro) no cuentan.",
+                    "{n} punto repetido (en el mismo sitio que otro) no cuenta."));
+  if (removed > 0)
+    ctx.log(counted(removed, "{n} triángulos largos del borde quitados.",
+                    "{n} triángulo largo del borde quitado."));
 }
 
 }  // namespace tessaro::terrain
