@@ -165,12 +165,15 @@ TEST(ReadDrawing, DamagedInputIsTolerated) {
        {0, "SPLINE"}, {5, "4"}, {71, "-2147483648"}, {40, "inf"}, {10, "0"},
        {0, "DIMENSION"}, {5, "5"}, {70, "1e300"}},
       {{0, "BLOCK"}, {2, "B"}, {0, "INSERT"}, {2, "B"}, {0, "ENDBLK"}});
-  // Every cut of the file reads (or is refused with the pair message).
+  // Every cut of the file reads once it holds the first "SECTION"; shorter ones are refused
+  // as holding no drawing.
+  const size_t firstSection = good.find("SECTION") + 7;
   for (size_t cut = 0; cut < good.size(); cut += 7) {
     try {
       readDxf(good.substr(0, cut));
+      EXPECT_GE(cut, firstSection) << "cut " << cut << " read";
     } catch (const DocumentError& e) {
-      ADD_FAILURE() << "cut " << cut << ": " << e.what();
+      if (cut >= firstSection) ADD_FAILURE() << "cut " << cut << ": " << e.what();
     }
   }
   // Random bytes: at most the group-code message.

@@ -54,12 +54,19 @@ class Cursor {
   bool done() const { return i_ >= p_.size(); }
   int code() const { return done() ? -1 : p_[i_].code; }
   double number() const { return valueNumber(p_[i_].value); }
+  int integer() const { return valueInteger(p_[i_].value); }
   void next() { ++i_; }
   size_t pos() const { return i_; }
   // Reads the value of `code` when it stands at the cursor.
   bool take(int code, double& out) {
     if (code != this->code()) return false;
     out = number();
+    ++i_;
+    return true;
+  }
+  bool take(int code, int& out) {
+    if (code != this->code()) return false;
+    out = integer();
     ++i_;
     return true;
   }
@@ -164,7 +171,7 @@ void readEdge(Cursor& cur, int type, HatchLoop& loop) {
       std::vector<Point2> ctrl;
       bool pendingX = false;
       gather([&](int c, double v) {
-        if (c == 94) degree = static_cast<int>(toInt(v));
+        if (c == 94) degree = static_cast<int>(std::clamp<long long>(toInt(v), -1, 1000));
         else if (c == 73) rational = v != 0;
         else if (c == 40) knots.push_back(v);
         else if (c == 10) ctrl.push_back({v, 0}), pendingX = true;
@@ -198,19 +205,20 @@ DxfDecoded decodeHatch(const DxfObject& o) {
   std::vector<HatchLoop> loops;
   Cursor cur(ps, start);
   if (!cur.done()) {
-    const long long count = toInt(cur.number());
+    const int count = cur.integer();
     cur.next();
-    for (long long li = 0; li < count && !cur.done(); ++li) {
+    for (int li = 0; li < count && !cur.done(); ++li) {
       while (!cur.done() && cur.code() != 92 && cur.code() != 75) cur.next();
       if (cur.code() != 92) break;
-      const int type = static_cast<int>(toInt(cur.number()));
+      const int type = cur.integer();
       cur.next();
       HatchLoop loop;
       if (type & 2) {
-        double hasBulge = 0, closed = 0, n = 0;
+        double hasBulge = 0, closed = 0;
+        int n = 0;
         while (cur.take(72, hasBulge) || cur.take(73, closed) || cur.take(93, n)) {
         }
-        for (long long k = 0; k < toInt(n) && !cur.done(); ++k) {
+        for (int k = 0; k < n && !cur.done(); ++k) {
           double x = 0, y = 0, b = 0;
           if (!cur.take(10, x)) break;
           cur.take(20, y);
@@ -218,17 +226,17 @@ DxfDecoded decodeHatch(const DxfObject& o) {
           loop.push_back({x, y, b});
         }
       } else {
-        double n = 0;
+        int n = 0;
         cur.take(93, n);
-        for (long long k = 0; k < toInt(n) && !cur.done(); ++k) {
-          double et = 0;
+        for (int k = 0; k < n && !cur.done(); ++k) {
+          int et = 0;
           if (!cur.take(72, et)) break;
-          readEdge(cur, static_cast<int>(toInt(et)), loop);
+          readEdge(cur, et, loop);
         }
       }
-      double sources = 0;
+      int sources = 0;
       if (cur.take(97, sources)) {
-        for (long long k = 0; k < toInt(sources) && cur.code() == 330; ++k) cur.next();
+        for (int k = 0; k < sources && cur.code() == 330; ++k) cur.next();
       }
       if (loop.size() >= 2) loops.push_back(std::move(loop));
     }
@@ -244,18 +252,19 @@ DxfDecoded decodeHatch(const DxfObject& o) {
     size_t i = 0;
     while (i < tail.size() && tail[i].code != 78) ++i;
     if (i < tail.size()) {
-      const long long count = toInt(valueNumber(tail[i].value));
+      const int count = valueInteger(tail[i].value);
       Cursor lc(tail, i + 1);
-      for (long long k = 0; k < count && !lc.done(); ++k) {
+      for (int k = 0; k < count && !lc.done(); ++k) {
         HatchLine line;
-        double a = 0, bx = 0, by = 0, ox = 0, oy = 0, nd = 0;
+        double a = 0, bx = 0, by = 0, ox = 0, oy = 0;
+        int nd = 0;
         if (!lc.take(53, a)) break;
         lc.take(43, bx);
         lc.take(44, by);
         lc.take(45, ox);
         lc.take(46, oy);
         lc.take(79, nd);
-        for (long long j = 0; j < toInt(nd); ++j) {
+        for (int j = 0; j < nd; ++j) {
           double dash = 0;
           if (!lc.take(49, dash)) break;
           line.dashes.push_back(dash);
@@ -277,9 +286,9 @@ DxfDecoded decodeHatch(const DxfObject& o) {
       std::optional<int> aci;
       std::optional<std::uint32_t> rgb;
       for (size_t j = i + 1; j < tail.size() && tail[j].code != 463; ++j) {
-        if (tail[j].code == 63 && !aci) aci = static_cast<int>(toInt(valueNumber(tail[j].value)));
+        if (tail[j].code == 63 && !aci) aci = valueInteger(tail[j].value);
         if (tail[j].code == 421 && !rgb)
-          rgb = static_cast<std::uint32_t>(toInt(valueNumber(tail[j].value)) & 0xFFFFFF);
+          rgb = static_cast<std::uint32_t>(valueInteger64(tail[j].value) & 0xFFFFFF);
       }
       if (aci && *aci >= 1 && *aci <= 255) colors.push_back(Color::aci(*aci));
       else colors.push_back(Color::rgb(rgb.value_or(0)));

@@ -46,7 +46,7 @@ std::optional<Entity> polyfaceMesh(const DxfObject& poly, const std::vector<DxfO
       std::array<int, 4> idx{};
       std::array<bool, 4> vis{};
       for (int k = 0; k < 4; ++k) {
-        const int raw = integer(v.pairs, 71 + k);
+        const int raw = integer(v.pairs, 71 + k);  // within ±INT_MAX
         idx[static_cast<size_t>(k)] = std::abs(raw) - 1;
         vis[static_cast<size_t>(k)] = raw > 0;
       }

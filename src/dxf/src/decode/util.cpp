@@ -60,24 +60,42 @@ std::optional<Ocs> pointOcs(const Extrusion& ex, double z) {
 
 long long toInt(double v) {
   if (!std::isfinite(v)) return 0;
-  if (v > 9.0e18) return 9000000000000000000LL;
-  if (v < -9.0e18) return -9000000000000000000LL;
+  // 2^63 is exact as a double; everything strictly inside (-2^63, 2^63) truncates to a
+  // long long.
+  if (v >= 0x1p63) return std::numeric_limits<long long>::max();
+  if (v <= -0x1p63) return -std::numeric_limits<long long>::max();
   return static_cast<long long>(v);
 }
 
+long long valueInteger64(std::string_view value, long long def) {
+  if (const std::optional<long long> v = parseDxfInt(value))
+    return std::max(*v, -std::numeric_limits<long long>::max());
+  const double real = valueNumber(value, std::numeric_limits<double>::quiet_NaN());
+  return std::isnan(real) ? def : toInt(real);
+}
+
+int valueInteger(std::string_view value, int def) {
+  constexpr long long kMax = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(valueInteger64(value, def), -kMax, kMax));
+}
+
 int integer(DxfPairs pairs, int code, int def) {
-  const long long v = toInt(pairNumber(pairs, code, def));
-  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+  const DxfPairRef* p = findPair(pairs, code);
+  return p ? valueInteger(p->value, def) : def;
+}
+
+long long integer64(DxfPairs pairs, int code, long long def) {
+  const DxfPairRef* p = findPair(pairs, code);
+  return p ? valueInteger64(p->value, def) : def;
 }
 
 Color readColor(DxfPairs pairs, int aciCode, int rgbCode) {
   if (const DxfPairRef* rgb = findPair(pairs, rgbCode)) {
-    return Color::rgb(static_cast<std::uint32_t>(toInt(valueNumber(rgb->value)) & 0xFFFFFF));
+    return Color::rgb(static_cast<std::uint32_t>(valueInteger64(rgb->value) & 0xFFFFFF));
   }
   const DxfPairRef* aci = findPair(pairs, aciCode);
   if (!aci) return Color::byLayer();
-  const long long i = std::llabs(toInt(valueNumber(aci->value)));
+  const int i = std::abs(valueInteger(aci->value));
   if (i == 0) return Color::byBlock();
   if (i >= 256) return Color::byLayer();
   return Color::aci(static_cast<int>(i));
@@ -186,7 +204,7 @@ void readCommon(DxfPairs pairs, Entity& e) {
   e.color = readColor(pairs);
   e.ltscale = pairNumber(pairs, 48, 1);
   if (const DxfPairRef* lw = findPair(pairs, 370)) {
-    e.lineweight = static_cast<std::int16_t>(std::clamp<long long>(toInt(valueNumber(lw->value)), -3, 211));
+    e.lineweight = static_cast<std::int16_t>(std::clamp(valueInteger(lw->value), -3, 211));
   }
   const DxfPairs tsro = xdata(pairs, "TSRO");
   for (size_t i = 0; i + 1 < tsro.size(); ++i) {

@@ -51,7 +51,17 @@ Color readColor(DxfPairs pairs, int aciCode = 62, int rgbCode = 420);
 
 Point2 pt2(DxfPairs pairs, int xCode, double dx = 0, double dy = 0);
 Point3 pt3(DxfPairs pairs, int xCode, double dx = 0, double dy = 0, double dz = 0);
+// Integer values, the way every integer group code is read: a decimal integer, or else a
+// real truncated toward zero (some writers put "1.0" where an integer belongs); `def` when
+// the text is neither. Out-of-range values are clamped, to ±2147483647 for an int (so that
+// its magnitude is an int too) and to ±9223372036854775807 for the 64-bit form.
+int valueInteger(std::string_view value, int def = 0);
+long long valueInteger64(std::string_view value, long long def = 0);
+// The first pair with the code read as valueInteger does; `def` when absent.
 int integer(DxfPairs pairs, int code, int def = 0);
+long long integer64(DxfPairs pairs, int code, long long def = 0);
+// A real that stands for an integer, truncated and clamped as valueInteger64 does (0 when
+// not finite).
 long long toInt(double v);
 // Upper-cases ASCII letters and, through ICU, any other letter.
 std::string upper(std::string_view s);

@@ -438,7 +438,7 @@ std::optional<Table> readTable(const PairList& xs) {
   const DxfPairs ps = after.subspan(i);
   if (dxfdecode::integer(ps, 70) != 1) return std::nullopt;
   Table t;
-  const long long rows = dxfdecode::toInt(pairNumber(ps, 90)), cols = dxfdecode::toInt(pairNumber(ps, 91));
+  const long long rows = dxfdecode::integer(ps, 90), cols = dxfdecode::integer(ps, 91);
   if (rows <= 0 || cols <= 0 || rows * cols > 1000000) return std::nullopt;
   t.height = pairNumber(ps, 40, 2.5);
   t.style = Name(pairString(ps, 7, "Standard"));

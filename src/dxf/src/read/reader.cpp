@@ -9,6 +9,7 @@
 #include "decode/util.h"
 #include "read/state.h"
 #include "tessaro/base/i18n.h"
+#include "tessaro/core/document_error.h"
 #include "tessaro/dxf/codepage.h"
 
 namespace tessaro {
@@ -25,6 +26,9 @@ TESSARO_TRANSLATIONS(dxfReader, {
      "idéntico.",
      "SHX fonts replaced by an equivalent TTF: {fonts}. The text looks similar, but not "
      "identical."},
+    {"DXF no válido: el archivo está vacío.", "Invalid DXF: the file is empty."},
+    {"DXF no válido: el archivo no tiene ninguna sección (SECTION).",
+     "Invalid DXF: the file has no section (SECTION)."},
 });
 
 namespace dxfread {
@@ -208,7 +212,7 @@ void readBlocks(State& st) {
     if (st.obj.type == "ENDSEC" || st.obj.type == "EOF") return;
     if (st.obj.type != "BLOCK") continue;
     const std::string name = pairString(st.obj.pairs, 2);
-    const int flags = static_cast<int>(pairNumber(st.obj.pairs, 70));
+    const int flags = dxfdecode::integer(st.obj.pairs, 70);
     const Point2 base{pairNumber(st.obj.pairs, 10), pairNumber(st.obj.pairs, 20)};
     std::optional<BlockXref> xref;
     if (flags & 4) {
@@ -393,6 +397,7 @@ int total(const std::map<std::string, int>& m) {
 void run(State& st) {
   st.entities.reserve(st.text.size() / 256);
   prescanImages(st);
+  bool anySection = false;
   while (!st.stream.done() && !st.eof) {
     const DxfPairRef& p = st.stream.peek();
     if (p.code != 0) {
@@ -403,6 +408,7 @@ void run(State& st) {
     if (type == "EOF") break;
     st.stream.advance();
     if (type != "SECTION") continue;
+    anySection = true;
     if (st.stream.done() || st.stream.peek().code != 2) continue;
     const std::string name = upperAscii(trimView(st.stream.peek().value));
     st.stream.advance();
@@ -414,6 +420,8 @@ void run(State& st) {
     else if (name == "ACDSDATA") readAcdsData(st);
     else skipSection(st);
   }
+  // What holds no section holds no drawing: it is refused rather than read as an empty one.
+  if (!anySection) throw DocumentError(t("DXF no válido: el archivo no tiene ninguna sección (SECTION)."));
   // A file cut short may leave an insert waiting for its attributes.
   flushPending(st);
 
@@ -517,10 +525,37 @@ DrawingData DxfReadResult::drawingData() const {
   return d;
 }
 
-DxfReadResult readDxf(std::string_view text) {
+namespace {
+
+// Nothing but blanks, line breaks and NUL bytes.
+bool blankText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  });
+}
+
+// Whether the text's lines end in a lone CR (as old Macintosh programs wrote them): its first
+// line break is a CR that no LF follows.
+bool crLineEnds(std::string_view text) {
+  const size_t at = text.find_first_of("\r\n");
+  return at != std::string_view::npos && text[at] == '\r' &&
+         (at + 1 == text.size() || text[at + 1] != '\n');
+}
+
+DxfReadResult readDxfLines(std::string_view text) {
+  if (blankText(text)) throw DocumentError(t("DXF no válido: el archivo está vacío."));
   dxfread::State st(text);
   dxfread::run(st);
   return std::move(st.r);
+}
+
+}  // namespace
+
+DxfReadResult readDxf(std::string_view text) {
+  if (!crLineEnds(text)) return readDxfLines(text);
+  std::string lf(text);
+  std::replace(lf.begin(), lf.end(), '\r', '\n');
+  return readDxfLines(lf);
 }
 
 DxfReadResult readDxfBytes(std::string_view bytes) {

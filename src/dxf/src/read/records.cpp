@@ -131,10 +131,10 @@ void sectionPlanes(State& st, const PairList& xs) {
     ent.layer = Name(pairString(grp, 8, "0"));
     ent.linetype = Name(pairString(grp, 6, "ByLayer"));
     if (hasCode(grp, 90)) {
-      ent.color = Color::rgb(static_cast<std::uint32_t>(dxfdecode::toInt(pairNumber(grp, 90)) & 0xFFFFFF));
+      ent.color = Color::rgb(static_cast<std::uint32_t>(dxfdecode::integer64(grp, 90) & 0xFFFFFF));
     } else {
-      const long long c = dxfdecode::toInt(pairNumber(grp, 62, 256));
-      ent.color = c == 0 ? Color::byBlock() : (c >= 256 || c < 0) ? Color::byLayer() : Color::aci(static_cast<int>(c));
+      const int c = dxfdecode::integer(grp, 62, 256);
+      ent.color = c == 0 ? Color::byBlock() : (c >= 256 || c < 0) ? Color::byLayer() : Color::aci(c);
     }
     ent.lineweight = static_cast<std::int16_t>(std::clamp(dxfdecode::integer(grp, 92, -1), -3, 211));
     ent.ltscale = pairNumber(grp, 40, 1);

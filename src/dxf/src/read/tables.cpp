@@ -10,7 +10,7 @@ namespace tessaro::dxfread {
 using dxfdecode::deg;
 using dxfdecode::integer;
 using dxfdecode::readColor;
-using dxfdecode::toInt;
+using dxfdecode::integer64;
 using dxfdecode::upper;
 
 namespace {
@@ -110,11 +110,11 @@ void readLayer(State& st, DxfPairs ps) {
     l.xref = name.substr(0, bar);
   }
   if (hasCode(ps, 420)) {
-    l.color = Color::rgb(static_cast<std::uint32_t>(toInt(pairNumber(ps, 420)) & 0xFFFFFF));
+    l.color = Color::rgb(static_cast<std::uint32_t>(integer64(ps, 420) & 0xFFFFFF));
   } else {
-    long long aci = std::llabs(toInt(pairNumber(ps, 62, 7)));
+    int aci = std::abs(integer(ps, 62, 7));
     if (aci == 0 || aci > 255) aci = 7;
-    l.color = Color::aci(static_cast<int>(aci));
+    l.color = Color::aci(aci);
   }
   l.on = pairNumber(ps, 62, 7) >= 0;
   l.frozen = (flags & 1) != 0;
@@ -206,12 +206,12 @@ void readVport(State& st, DxfPairs ps) {
 
 Color dimColor(DxfPairs ps, int code) {
   if (!hasCode(ps, code)) return Color::byBlock();
-  const long long v = toInt(pairNumber(ps, code));
+  const int v = integer(ps, code);
   if (v == 0) return Color::byBlock();
   if (v >= 256) return Color::byLayer();
-  const long long a = std::llabs(v);
-  if (a == 0 || a > 255) return Color::byLayer();
-  return Color::aci(static_cast<int>(a));
+  const int a = std::abs(v);
+  if (a > 255) return Color::byLayer();
+  return Color::aci(a);
 }
 
 // "Standard" as the file's style table spells it ("STANDARD" in many older files), so that a

@@ -60,8 +60,11 @@ struct DxfReadResult {
   DrawingData drawingData() const;
 };
 
-// Reads DXF text (see decodeDxfBytes). Throws DocumentError only for a malformed pair list
-// ("DXF no válido: se esperaba un código de grupo en la línea {n}.").
+// Reads DXF text (see decodeDxfBytes); lines may end in LF, CR LF or, throughout the file, a
+// lone CR. Throws DocumentError only for a malformed pair list ("DXF no válido: se esperaba un
+// código de grupo en la línea {n}.") and for text that holds no DXF: "DXF no válido: el
+// archivo está vacío." (nothing but blanks and NUL bytes) or "DXF no válido: el archivo no
+// tiene ninguna sección (SECTION).".
 DxfReadResult readDxf(std::string_view text);
 
 // decodeDxfBytes followed by readDxf.
