@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tessaro with AddressSanitizer + UBSan and runs every test.
-# Tests that need a display run under a private Xvfb server.
+# Tests that need a display run under a private Xvfb server; the fuzz run has a clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +28,11 @@ if ctest --test-dir build/asan -L gui -N | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a -s "-screen 0 1600x1000x24" \
     ctest --test-dir build/asan -L gui --output-on-failure -j 1 --timeout 600 || status=1
 fi
+
+# The fuzz run: the DXF reader under libFuzzer for a minute, in a build of its own made by
+# clang, whose undefined-behaviour checks include float-to-integer overflow (GCC's default
+# set does not).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$JOBS"
+ctest --test-dir build/fuzz --output-on-failure --timeout 600 || status=1
 exit $status
