@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -137,12 +138,36 @@ class SettingsStoreTest : public ::testing::Test {
 };
 
 TEST_F(SettingsStoreTest, UnreadableStoresGiveTheDefaults) {
-  for (const std::string text : {"", "{no es json", "[1, 2]", "\"texto\""}) {
+  const std::string deep = R"({"grid": true, "x": )" + std::string(1000000, '[') +
+                           std::string(1000000, ']') + "}";
+  for (const std::string& text : {std::string(), std::string("{no es json"), std::string("[1, 2]"),
+                                  std::string("\"texto\""), deep}) {
     store(text);
-    EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{}) << text;
+    EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{}) << text.substr(0, 40);
   }
+  // Too large: a sparse file of 17 MB.
+  store(R"({"grid": true}                  )");
+  fs::resize_file(file_, 17u << 20);
+  EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{});
+  // Not a regular file: a folder, and a FIFO nobody writes to (which must not be waited on).
+  fs::remove(file_);
+  fs::create_directory(file_);
+  EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{});
+  fs::remove(file_);
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+  ::alarm(20);  // a wait ends the test program instead of hanging it
+  EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{});
+  ::alarm(0);
   fs::remove_all(dir_);
   EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{});
+}
+
+TEST_F(SettingsStoreTest, NestedUnknownKeysWithinTheLimitAreKept) {
+  const std::string nested = std::string(60, '[') + "1" + std::string(60, ']');
+  store(R"({"grid": true, "x": )" + nested + "}");
+  const AppSettings s = *SettingsStore(file_).current();
+  EXPECT_TRUE(s.grid);
+  EXPECT_EQ(s.extra.at("x"), json::parse(nested));
 }
 
 TEST_F(SettingsStoreTest, ChangesAreWrittenAndReadBack) {

@@ -1,10 +1,14 @@
 #include "tessaro/app/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "tessaro/base/i18n.h"
@@ -16,14 +20,61 @@ namespace {
 
 TESSARO_TRANSLATIONS(settingsStore, {{"excepción desconocida", "unknown exception"}});
 
+// Bounds on what is read as a settings file: anything larger or deeper is no record this
+// program wrote, and reading it could take the memory or the stack of every start.
+constexpr std::size_t kMaxSettingsBytes = 16u << 20;
+constexpr int kMaxSettingsDepth = 64;
+
+struct TooDeep {};
+
+// The bytes of a regular file of at most kMaxSettingsBytes. Anything else (a folder, a FIFO,
+// a device, a file that cannot be opened) gives nothing; a FIFO is opened without waiting for
+// a writer.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uintmax_t>(st.st_size) <= kMaxSettingsBytes) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        text.clear();
+        break;
+      }
+      if (n == 0) {
+        bytes = std::move(text);
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > kMaxSettingsBytes) break;  // it grew while being read
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
 std::optional<nlohmann::json> readStored(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  const std::optional<std::string> text = readRegularFile(file);
+  if (!text) return std::nullopt;
+  // The parser keeps its own stack, but copying, merging and writing a value recurse into
+  // it: nesting is limited so that none of them can run out of stack.
+  const nlohmann::json::parser_callback_t depthLimit = [](int depth, nlohmann::json::parse_event_t,
+                                                          nlohmann::json&) {
+    if (depth > kMaxSettingsDepth) throw TooDeep{};
+    return true;
+  };
+  try {
+    auto parsed = nlohmann::json::parse(*text, depthLimit, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
 }
 
 // Hands the provider keys found in a stored record to `keep`; true when there were any.

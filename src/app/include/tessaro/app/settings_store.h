@@ -38,7 +38,8 @@ class SettingsStore {
   // A store kept in memory only (tests, batch runs).
   SettingsStore();
   // A store backed by `file`, read now. A missing, unreadable or malformed file gives the
-  // defaults.
+  // defaults, and so does anything but a regular file (a FIFO is never waited on), a file
+  // over 16 MB and values nested more than 64 levels deep.
   explicit SettingsStore(std::filesystem::path file, Options options = {});
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
