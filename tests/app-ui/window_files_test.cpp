@@ -188,6 +188,29 @@ TEST_F(WindowFilesTest, OtherProgramsSolidsAreConvertedOnOpenAndSavedWithAcis) {
   EXPECT_TRUE(readDxfBytes(readFile(folder / "solidos.dxf")).acis.empty());  // ours again
 }
 
+TEST_F(WindowFilesTest, ABackupThatCannotBeMadeIsReportedAndTheDrawingIsSavedAllTheSame) {
+  const fs::path plan = folder / "plano.dxf";
+  dialogs->saveAnswer = plan.string();
+  addLine();
+  ASSERT_TRUE(window->save(false));
+  // Something that is no backup stands where the backup goes.
+  fs::create_directories(folder / "plano.bak" / "dentro");
+  addLine();
+  ASSERT_TRUE(window->save(false));
+  const auto& h = window->engine().history();
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_TRUE(
+      h[h.size() - 2].starts_with("Aviso: no se pudo guardar la versión anterior en plano.bak (" +
+                                  (folder / "plano.bak").string() + ": "))
+      << h[h.size() - 2];
+  EXPECT_TRUE(h.back() == "Guardado plano.dxf (DXF R2000).") << h.back();
+  EXPECT_FALSE(window->modified());
+  Drawing back;
+  openDxfFile(back, plan.string());
+  EXPECT_EQ(back.entityCount(), 2u);
+  EXPECT_TRUE(fs::is_directory(folder / "plano.bak" / "dentro"));
+}
+
 TEST_F(WindowFilesTest, CancellingTheSaveDialogSavesNothingAndKeepsTheWindow) {
   addLine();
   dialogs->answers = {UnsavedChoice::Save};
@@ -249,6 +272,10 @@ TEST_F(WindowFilesTest, TheQuestionsAndMessagesHaveTheirEnglishTexts) {
     window->newDrawing();  // saves
     addLine();
     ASSERT_TRUE(window->save(false));  // with a backup
+    fs::remove(folder / "plano.bak");
+    fs::create_directories(folder / "plano.bak" / "d");
+    addLine();
+    ASSERT_TRUE(window->save(false));  // without the backup it asked for
     addLine();
     dialogs->saveAnswer = (folder / "plano.dxf" / "x.dxf").string();
     window->save(true);  // fails

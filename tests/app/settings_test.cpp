@@ -138,8 +138,8 @@ class SettingsStoreTest : public ::testing::Test {
 };
 
 TEST_F(SettingsStoreTest, UnreadableStoresGiveTheDefaults) {
-  const std::string deep = R"({"grid": true, "x": )" + std::string(1000000, '[') +
-                           std::string(1000000, ']') + "}";
+  const std::string deep =
+      R"({"grid": true, "x": )" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
   for (const std::string& text : {std::string(), std::string("{no es json"), std::string("[1, 2]"),
                                   std::string("\"texto\""), deep}) {
     store(text);

@@ -1,4 +1,4 @@
-// The backup copy kept when a drawing is saved over an existing file.
+// Where the backup of a drawing saved over an existing file goes.
 #pragma once
 
 #include <filesystem>
@@ -6,10 +6,7 @@
 namespace tessaro::ui {
 
 // The backup's path: the extension replaced by ".bak", or ".bak" added to a name without one.
+// The save makes it (writeFileReplacing with a backup) once the new file is safely written.
 std::filesystem::path backupPathFor(const std::filesystem::path& path);
-
-// Copies an existing file to its backup path, replacing an older backup. False when there
-// was no file to copy or the copy failed (the save goes on without a backup).
-bool makeBackupCopy(const std::filesystem::path& path);
 
 }  // namespace tessaro::ui

@@ -33,6 +33,10 @@ TESSARO_TRANSLATIONS(windowFiles,
                          {"Guardado {name} ({format}); la versión anterior queda en {backup}.",
                           "Saved {name} ({format}); the previous version is kept in {backup}."},
                          {"No se pudo guardar: {message}", "Could not save: {message}"},
+                         {"Aviso: no se pudo guardar la versión anterior en {backup} ({message}). "
+                          "El dibujo se ha guardado igualmente.",
+                          "Warning: the previous version could not be kept in {backup} "
+                          "({message}). The drawing was saved all the same."},
                          {"Aviso: {warning}", "Warning: {warning}"},
                      });
 
@@ -159,12 +163,15 @@ bool MainWindow::save(bool saveAs) {
 
 bool MainWindow::writeTo(const std::string& target) {
   const std::filesystem::path path(target);
-  const bool backup = settings_.current()->backup && makeBackupCopy(path);
+  // The previous version becomes the backup only once the new one is safely written.
+  FileReplaceOptions file;
+  if (settings_.current()->backup) file.backup = backupPathFor(path);
   std::vector<std::string> warnings;
+  FileReplaceResult written;
   try {
     DxfWriteOptions options = writeOptions(&warnings);
     options.solidAcis = facetedSolidAcis(doc_);  // other programs see the solids
-    saveDxfFile(path, doc_, DxfVersion::R2000, options);
+    written = saveDxfFile(path, doc_, DxfVersion::R2000, options, file);
   } catch (const std::exception& e) {
     const std::string line = t("No se pudo guardar: {message}", {{"message", e.what()}});
     engine_->log(line);
@@ -172,12 +179,17 @@ bool MainWindow::writeTo(const std::string& target) {
     return false;
   }
   for (const auto& w : warnings) engine_->log(t("Aviso: {warning}", {{"warning", translate(w)}}));
+  if (!written.backupError.empty())
+    engine_->log(
+        t("Aviso: no se pudo guardar la versión anterior en {backup} ({message}). El "
+          "dibujo se ha guardado igualmente.",
+          {{"backup", backupPathFor(path).filename().string()}, {"message", written.backupError}}));
   doc_.setModified(false);
   dropSnapshot();
   filePath_ = path.string();
   fileName_ = path.filename().string();
   updateTitle();
-  if (backup)
+  if (written.backupMade)
     engine_->log(t("Guardado {name} ({format}); la versión anterior queda en {backup}.",
                    {{"name", fileName_},
                     {"format", kFormat},

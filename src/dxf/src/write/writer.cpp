@@ -55,9 +55,10 @@ unsigned defaultDxfWriterThreads() {
   return dxfenc::writerThreads(0);
 }
 
-void saveDxfFile(const std::filesystem::path& path, const Drawing& doc, DxfVersion version,
-                 const DxfWriteOptions& options) {
-  writeFileReplacing(path, encodeDxfText(writeDxf(doc, version, options)));
+FileReplaceResult saveDxfFile(const std::filesystem::path& path, const Drawing& doc,
+                              DxfVersion version, const DxfWriteOptions& options,
+                              const FileReplaceOptions& file) {
+  return writeFileReplacing(path, encodeDxfText(writeDxf(doc, version, options)), file);
 }
 
 std::vector<std::string> r12ExportMessages(std::string_view fileName, const DxfR12Report& r) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tessaro/core/drawing.h"
+#include "tessaro/dxf/file_writer.h"
 #include "tessaro/dxf/group.h"
 
 namespace tessaro {
@@ -69,11 +70,14 @@ std::string writeDxf(const DrawingData& data, DxfVersion version = DxfVersion::R
 // The threads writeDxf uses when DxfWriteOptions::threads is 0.
 unsigned defaultDxfWriterThreads();
 
-// Writes the drawing as a DXF file: the text goes through encodeDxfText and is written
-// through a temporary file beside `path` and a rename, so a failed write leaves an existing
-// file untouched. Throws DxfFileError "{path}: {reason}".
-void saveDxfFile(const std::filesystem::path& path, const Drawing& doc,
-                 DxfVersion version = DxfVersion::R2000, const DxfWriteOptions& options = {});
+// Writes the drawing as a DXF file: the text goes through encodeDxfText and is written by
+// writeFileReplacing (a temporary file beside `path` or beside the file a link at `path`
+// names, then a rename), so a failed write leaves an existing file untouched; `file` may ask
+// for a backup of the version replaced. Throws DxfFileError "{path}: {reason}".
+FileReplaceResult saveDxfFile(const std::filesystem::path& path, const Drawing& doc,
+                              DxfVersion version = DxfVersion::R2000,
+                              const DxfWriteOptions& options = {},
+                              const FileReplaceOptions& file = {});
 
 // The lines a release 12 export reports: "Exportado {name} (DXF R12 para CNC/láser)." and an
 // "Aviso: ..." per kind of omission.
