@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "fixture_drawings.h"
 #include "scripted_dialogs.h"
@@ -51,6 +54,33 @@ TEST(RecoveryStore, KeepsCopiesNewestFirstUntilRemoved) {
 TEST(RecoveryStore, AnUnusableFileIsAnError) {
   QTemporaryDir dir;
   EXPECT_THROW(RecoveryStore(dir.path().toStdString()), RecoveryStoreError);  // a folder
+}
+
+TEST(RecoveryStore, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.path().toStdString() + "/copias.sqlite";
+  const std::string garbage = "esto no es una base de datos" + std::string(4096, '\x7f');
+  std::ofstream(file, std::ios::binary) << garbage;
+  RecoveryStoreStart start = startRecoveryStore(file);
+  ASSERT_TRUE(start.store);
+  ASSERT_TRUE(start.setAside.has_value());
+  EXPECT_NE(start.error.find(file.string() + ": "), std::string::npos) << start.error;
+  EXPECT_TRUE(start.setAside->filename().string().starts_with("copias.sqlite.dañado-"));
+  std::ifstream aside(*start.setAside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), garbage);
+  start.store->put({.id = "s1", .name = "a.dxf", .time = 1, .bytes = "A"});
+  EXPECT_EQ(names(*start.store), std::vector<std::string>{"a.dxf"});
+
+  // A healthy store opens as it is; one that cannot be opened at all is no damage.
+  start.store.reset();
+  const RecoveryStoreStart again = startRecoveryStore(file);
+  ASSERT_TRUE(again.store);
+  EXPECT_EQ(again.error, "");
+  EXPECT_EQ(names(*again.store), std::vector<std::string>{"a.dxf"});
+  const RecoveryStoreStart folder = startRecoveryStore(dir.path().toStdString());
+  EXPECT_FALSE(folder.store);
+  EXPECT_FALSE(folder.setAside.has_value());
+  EXPECT_NE(folder.error, "");
 }
 
 TEST(RecoveryAge, ReadsAsMinutesHoursOrTheDate) {
@@ -179,6 +209,50 @@ TEST(AutosaveDue, OnlyWhenOnModifiedChangedAndTheIntervalHasPassed) {
         << c.minutes << " " << c.modified << c.changed << " " << c.ms;
 }
 
+TEST_F(WindowRecoveryTest, TroubleWithTheStoreIsToldInTheWindow) {
+  MainWindow window(settings);
+  window.reportRecoveryStart({.error = "/x/copias.sqlite: file is not a database",
+                              .setAside = "/x/copias.sqlite.dañado-20261219-070500"});
+  RecoveryStoreStart fine;  // nothing went wrong: nothing to say
+  fine.store = std::make_unique<RecoveryStore>(dir.path().toStdString() + "/bien.sqlite");
+  window.reportRecoveryStart(fine);
+  RecoveryStoreStart set;
+  set.store = std::make_unique<RecoveryStore>(dir.path().toStdString() + "/nueva.sqlite");
+  set.error = "/x/copias.sqlite: file is not a database";
+  set.setAside = "/x/copias.sqlite.dañado-20261219-070500";
+  window.reportRecoveryStart(set);
+  const auto& h = window.engine().history();
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h[h.size() - 2],
+            "Aviso: no se pudo abrir el almacén de copias de recuperación (/x/copias.sqlite: file "
+            "is not a database); no se harán copias de recuperación.");
+  EXPECT_EQ(h.back(),
+            "Aviso: el almacén de copias de recuperación estaba dañado (/x/copias.sqlite: file is "
+            "not a database); se ha apartado como copias.sqlite.dañado-20261219-070500 y se "
+            "empieza uno nuevo.");
+  // Said once: the autosave does not repeat it.
+  addLine(window);
+  window.autosave(true);
+  EXPECT_EQ(window.engine().history().size(), h.size());
+}
+
+TEST_F(WindowRecoveryTest, ACopyThatDoesNotOpenIsKeptAndSaysSo) {
+  for (const std::string& bytes : {std::string(), std::string("x"), std::string(100, '\0')}) {
+    store.put({.id = "old1", .name = "uno.dxf", .time = 1000, .bytes = bytes});
+    auto window = start();
+    dialogs->recoveryAnswers = {{RecoveryChoice::Open, 0}};
+    window->recoverDrawings();
+    const auto& h = window->engine().history();
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_TRUE(h[h.size() - 2].starts_with("No se pudo abrir uno.dxf: DXF no válido"))
+        << h[h.size() - 2];
+    EXPECT_EQ(h.back(), "La copia de recuperación de uno.dxf se conserva.");
+    EXPECT_EQ(names(store), std::vector<std::string>{"uno.dxf"});
+    EXPECT_EQ(window->drawing().entityCount(), 0u);
+    EXPECT_FALSE(window->modified());
+  }
+}
+
 TEST_F(WindowRecoveryTest, WithoutAStoreTheWindowSaysOnceThatItKeepsNoCopies) {
   MainWindow bare(settings);
   addLine(bare);
@@ -206,6 +280,8 @@ TEST_F(WindowRecoveryTest, TheRecoveryMessagesHaveTheirEnglishTexts) {
     MainWindow bare(settings);
     addLine(bare);
     bare.autosave(true);
+    bare.reportRecoveryStart({.error = "e", .setAside = "a"});
+    bare.reportRecoveryStart({.error = "e"});
   });
   setLanguage("es");
   EXPECT_TRUE(missing.empty()) << *missing.begin();

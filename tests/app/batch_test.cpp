@@ -171,6 +171,41 @@ TEST(Batch, OpeningConvertsOtherProgramsSolids) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Batch, AFileThatHoldsNoDrawingIsRefusedAndKeptAsItIs) {
+  const auto dir = std::filesystem::temp_directory_path() / "tessaro-batch-no-drawing";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"vacio.dxf", "", "DXF no válido: el archivo está vacío."},
+      {"nulos.dxf", std::string(4096, '\0'), "DXF no válido: el archivo está vacío."},
+      {"sin-secciones.dxf", "  0\nEOF\n",
+       "DXF no válido: el archivo no tiene ninguna sección (SECTION)."},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    // Saving over the file it could not read would replace it with an empty drawing.
+    const auto r = batch({"--batch", "--out", file.string(), file.string()}, "LINEA 0,0 1,1 \n");
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, std::string("No se pudo abrir ") + c.name + ": " + c.reason + "\n");
+    EXPECT_EQ(readFile(file), c.bytes) << c.name;
+  }
+  // Lone CR line ends read like the others.
+  const auto lf = dir / "lf.dxf";
+  ASSERT_EQ(batch({"--batch", "--out", lf.string()}, "LINEA 0,0 10,5 \nCIRCULO 3,3 2\n").status, 0);
+  std::string text = readFile(lf);
+  std::erase(text, '\n');  // CR LF becomes CR
+  const auto cr = dir / "cr.dxf";
+  std::ofstream(cr, std::ios::binary) << text;
+  const auto r = batch({"--batch", cr.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Abierto cr.dxf (AC1015): 2 objetos en ")) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tessaro
 

@@ -62,15 +62,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessaro");
   tessaro::SettingsStore settings(tessaro::defaultSettingsPath());
-  // Without its database the window runs on, and says so when a copy would be made.
-  std::unique_ptr<tessaro::ui::RecoveryStore> recovery;
-  try {
-    recovery =
-        std::make_unique<tessaro::ui::RecoveryStore>(tessaro::ui::RecoveryStore::defaultFile());
-  } catch (const tessaro::ui::RecoveryStoreError& e) {
-    std::cerr << "tessaro: " << e.what() << '\n';
-  }
-  tessaro::ui::MainWindow window(settings, recovery.get());
+  // Without its database the window runs on, and says so.
+  const tessaro::ui::RecoveryStoreStart recovery =
+      tessaro::ui::startRecoveryStore(tessaro::ui::RecoveryStore::defaultFile());
+  if (!recovery.error.empty()) std::cerr << "tessaro: " << recovery.error << '\n';
+  tessaro::ui::MainWindow window(settings, recovery.store.get());
+  window.reportRecoveryStart(recovery);
   window.show();
   if (drawing) window.openPath(*drawing);
   return app.exec();

@@ -29,6 +29,17 @@ TESSARO_TRANSLATIONS(
          "Recovered {name} (autosaved {age}). Save it with SAVEAS."},
         {"La copia ya no existe.", "The copy no longer exists."},
         {"No se pudo abrir {name}: {message}", "Could not open {name}: {message}"},
+        {"La copia de recuperación de {name} se conserva.", "The recovery copy of {name} is kept."},
+        {"Aviso: no se pudieron leer las copias de recuperación ({message}).",
+         "Warning: the recovery copies could not be read ({message})."},
+        {"Aviso: el almacén de copias de recuperación estaba dañado ({message}); se ha apartado "
+         "como {name} y se empieza uno nuevo.",
+         "Warning: the store of recovery copies was damaged ({message}); it was moved aside as "
+         "{name} and a new one is started."},
+        {"Aviso: no se pudo abrir el almacén de copias de recuperación ({message}); no se harán "
+         "copias de recuperación.",
+         "Warning: the store of recovery copies could not be opened ({message}); no recovery "
+         "copies will be made."},
     });
 
 namespace {
@@ -109,12 +120,29 @@ void MainWindow::autosave(bool force) {
   }
 }
 
+void MainWindow::reportRecoveryStart(const RecoveryStoreStart& start) {
+  if (start.store && start.setAside) {
+    engine_->log(
+        t("Aviso: el almacén de copias de recuperación estaba dañado ({message}); se ha apartado "
+          "como {name} y se empieza uno nuevo.",
+          {{"message", start.error}, {"name", start.setAside->filename().string()}}));
+  } else if (!start.store) {
+    engine_->log(
+        t("Aviso: no se pudo abrir el almacén de copias de recuperación ({message}); no se harán "
+          "copias de recuperación.",
+          {{"message", start.error}}));
+    noStoreSaid_ = true;
+  }
+}
+
 void MainWindow::offerRecovery() {
   if (!recovery_) return;
   std::vector<RecoveryCopy> left;
   try {
     left = recovery_->list();
-  } catch (const RecoveryStoreError&) {
+  } catch (const RecoveryStoreError& e) {
+    engine_->log(t("Aviso: no se pudieron leer las copias de recuperación ({message}).",
+                   {{"message", e.what()}}));
     return;
   }
   std::erase_if(left, [&](const RecoveryCopy& c) { return c.id == snapshotId_; });
@@ -133,7 +161,10 @@ void MainWindow::recoverDrawings() {
     if (recovery_) {
       try {
         left = recovery_->list();
-      } catch (const RecoveryStoreError&) {
+      } catch (const RecoveryStoreError& e) {
+        engine_->log(t("Aviso: no se pudieron leer las copias de recuperación ({message}).",
+                       {{"message", e.what()}}));
+        return;
       }
     }
     std::erase_if(left, [&](const RecoveryCopy& c) { return c.id == snapshotId_; });
@@ -170,7 +201,10 @@ bool MainWindow::openRecovery(const std::string& id) {
   std::optional<RecoveryCopy> copy;
   try {
     copy = recovery_->get(id);
-  } catch (const RecoveryStoreError&) {
+  } catch (const RecoveryStoreError& e) {
+    engine_->log(t("Aviso: no se pudieron leer las copias de recuperación ({message}).",
+                   {{"message", e.what()}}));
+    return false;
   }
   if (!copy) {
     engine_->log(t("La copia ya no existe."));
@@ -185,8 +219,10 @@ bool MainWindow::openRecovery(const std::string& id) {
     loading_ = false;
   } catch (const std::exception& e) {
     loading_ = false;
+    // The copy stays: a later version may read it, and nothing else holds that work.
     engine_->log(
         t("No se pudo abrir {name}: {message}", {{"name", copy->name}, {"message", e.what()}}));
+    engine_->log(t("La copia de recuperación de {name} se conserva.", {{"name", copy->name}}));
     return false;
   }
   // A modified drawing without a file: saving it asks where.

@@ -18,6 +18,12 @@ TESSARO_TRANSLATIONS(recoveryStore, {
 
 namespace {
 
+// Whether the last error on `db` says the file itself is broken.
+bool isDamage(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xFF;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 // A prepared statement, finalised when it goes.
 class Statement {
  public:
@@ -64,7 +70,7 @@ class Statement {
   void check(int rc) {
     if (rc != SQLITE_OK) fail();
   }
-  [[noreturn]] void fail() { throw RecoveryStoreError(sqlite3_errmsg(db_)); }
+  [[noreturn]] void fail() { throw RecoveryStoreError(sqlite3_errmsg(db_), isDamage(db_)); }
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -100,10 +106,11 @@ RecoveryStore::RecoveryStore(const std::filesystem::path& file) {
                    "path TEXT, time INTEGER NOT NULL, size INTEGER NOT NULL, bytes BLOB NOT NULL)",
                    nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = file.string() + ": " + (message ? message : "sqlite");
+    const bool damaged = isDamage(db_);
     sqlite3_free(message);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw RecoveryStoreError(text);
+    throw RecoveryStoreError(text, damaged);
   }
 }
 
@@ -154,6 +161,51 @@ std::optional<RecoveryCopy> RecoveryStore::get(const std::string& id) const {
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   return rowCopy(s, true);
+}
+
+namespace {
+
+// "{file}.dañado-20261219-070500": where a damaged database goes.
+std::filesystem::path setAsideName(const std::filesystem::path& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return file.string() + ".dañado-" + stamp;
+}
+
+}  // namespace
+
+RecoveryStoreStart startRecoveryStore(const std::filesystem::path& file) {
+  RecoveryStoreStart start;
+  try {
+    start.store = std::make_unique<RecoveryStore>(file);
+    start.store->list();  // reads every row: damage past the first page shows here
+    return start;
+  } catch (const RecoveryStoreError& e) {
+    start.store.reset();
+    start.error = e.what();
+    if (!e.damaged()) return start;
+  }
+  // Its journals go with it: left behind, a hot journal would be played into the new file.
+  const std::filesystem::path aside = setAsideName(file);
+  std::error_code error;
+  std::filesystem::rename(file, aside, error);
+  if (error) return start;
+  for (const char* companion : {"-journal", "-wal", "-shm"}) {
+    std::error_code ignored;
+    const std::filesystem::path from = file.string() + companion;
+    if (std::filesystem::exists(from, ignored))
+      std::filesystem::rename(from, aside.string() + companion, ignored);
+  }
+  start.setAside = aside;
+  try {
+    start.store = std::make_unique<RecoveryStore>(file);
+  } catch (const RecoveryStoreError& e) {
+    start.error += "; " + std::string(e.what());
+  }
+  return start;
 }
 
 bool autosaveDue(int minutes, bool modified, bool changedSinceCopy, double msSinceCopy) {

@@ -82,6 +82,9 @@ class MainWindow : public QMainWindow {
   void autosave(bool force);
   void offerRecovery();
   void recoverDrawings();
+  // Says on the command line what went wrong when the recovery store was opened (a damaged
+  // database set aside, or no store at all); nothing when all went well.
+  void reportRecoveryStart(const RecoveryStoreStart& start);
   // The id the drawing's recovery copy is stored under.
   const std::string& snapshotId() const { return snapshotId_; }
   static constexpr double kAutosaveCheckMs = 20000;

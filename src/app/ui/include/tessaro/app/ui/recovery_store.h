@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,14 @@ namespace tessaro::ui {
 
 class RecoveryStoreError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RecoveryStoreError(const std::string& message, bool damaged = false)
+      : std::runtime_error(message), damaged_(damaged) {}
+  // The file is no database, or its pages are corrupt (as opposed to a file that cannot be
+  // opened or is busy).
+  bool damaged() const { return damaged_; }
+
+ private:
+  bool damaged_ = false;
 };
 
 struct RecoveryCopy {
@@ -55,6 +63,18 @@ class RecoveryStore {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// The store the program starts with. A damaged database is moved aside, with the journal
+// files that belong to it, as "{file}.dañado-{YYYYMMDD-HHMMSS}" (so that what it holds is not
+// lost and no later start trips over it) and a new one is started in its place. `store` is
+// null when no store could be opened; `error` says why the database could not be used as it
+// was ("" when it could).
+struct RecoveryStoreStart {
+  std::unique_ptr<RecoveryStore> store;
+  std::string error;
+  std::optional<std::filesystem::path> setAside;
+};
+RecoveryStoreStart startRecoveryStore(const std::filesystem::path& file);
 
 // A drawing's copy is due when autosave is on (`minutes` > 0), the drawing has unsaved
 // changes, something changed since its last copy and `minutes` have passed since then.
