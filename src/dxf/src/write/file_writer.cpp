@@ -185,7 +185,6 @@ std::string copyChecked(const fs::path& from, const fs::path& to, mode_t mode) {
   } catch (const DxfFileError& e) {
     return e.what();
   }
-  removeStaleTemporaries(to);
   return "";
 }
 
@@ -250,6 +249,7 @@ FileReplaceResult writeFileReplacing(const fs::path& path, std::string_view byte
   tmp.markRenamed();
   syncFolder(folderOf(target));
   removeStaleTemporaries(target);
+  if (options.backup) removeStaleTemporaries(*options.backup);
   return result;
 }
 
