@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tessaro/dxf/file_writer.h"
+#include "write_file_support.h"
 
 namespace tessaro {
 namespace {
@@ -43,11 +44,7 @@ class FileWriterTest : public ::testing::Test {
   size_t filesInDir() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
-  static std::set<std::string> names(const fs::path& folder) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-    return out;
-  }
+  static std::set<std::string> names(const fs::path& folder) { return dxftest::entryNames(folder); }
   static ino_t inode(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -192,13 +189,9 @@ TEST_F(FileWriterTest, BackupThatCannotBeMadeIsReportedAndTheFileIsStillWritten)
 
 TEST_F(FileWriterTest, BackupOnAnotherFileSystemIsACheckedCopy) {
   // A hard link cannot cross file systems: the backup is copied instead.
-  const fs::path other = fs::path("/dev/shm") / dir_.filename();
-  struct stat a {
-  }, b{};
-  if (::stat("/dev/shm", &b) != 0 || ::stat(dir_.c_str(), &a) != 0 || a.st_dev == b.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  fs::remove_all(other);
-  fs::create_directories(other);
+  const auto folder = dxftest::folderOnAnotherFileSystem(dir_, dir_.filename().string());
+  if (!folder) GTEST_SKIP() << "no second file system at /dev/shm";
+  const fs::path other = *folder;
   const fs::path target = dir_ / "plano.dxf", backup = other / "plano.bak";
   const std::string big(200000, 'x');
   writeFileReplacing(target, big);

@@ -19,24 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "read_test_util.h"
 #include "tessaro/dxf/file_writer.h"
+#include "write_file_support.h"
 
 namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using dxftest::entryNames;
 
-std::set<std::string> entries(const fs::path& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-  return out;
+std::string contents(const fs::path& p) {
+  return dxftest::readFile(p);
 }
 
 // A child that writes `bytes` over `target` and exits; it says "s" on a pipe when the save
@@ -125,17 +120,18 @@ class WriteKillTest : public ::testing::Test {
       ASSERT_TRUE(kept == older || kept == old) << "kill " << k << ": " << kept.size() << " bytes";
       if (WIFSIGNALED(status) && now == old) ++killedBeforeTheEnd;
       leftovers += backup.parent_path() == dir_
-                       ? entries(dir_).size() - 2
-                       : entries(dir_).size() - 1 + entries(backup.parent_path()).size() - 1;
+                       ? entryNames(dir_).size() - 2
+                       : entryNames(dir_).size() - 1 + entryNames(backup.parent_path()).size() - 1;
       // The next save removes what the killed one left.
       writeFileReplacing(target, next, options);
       ASSERT_TRUE(contents(target) == next) << "kill " << k;
       ASSERT_TRUE(contents(backup) == now) << "kill " << k;  // the version it replaced
       std::set<std::string> expected = {"plano.dxf"};
       if (backup.parent_path() == dir_) expected.insert(backup.filename().string());
-      ASSERT_EQ(entries(dir_), expected) << "kill " << k;
+      ASSERT_EQ(entryNames(dir_), expected) << "kill " << k;
       if (backup.parent_path() != dir_) {
-        ASSERT_EQ(entries(backup.parent_path()), std::set<std::string>{backup.filename().string()});
+        ASSERT_EQ(entryNames(backup.parent_path()),
+                  std::set<std::string>{backup.filename().string()});
       }
     }
     // Timing decides where each kill lands; many of them must land inside the write.
@@ -153,15 +149,11 @@ TEST_F(WriteKillTest, ASaveKilledAnywhereLeavesTheOldFileOrTheNewOne) {
 
 TEST_F(WriteKillTest, ABackupCopyKilledAnywhereLeavesAWholeBackup) {
   // On another file system the backup is a copy, which takes time of its own.
-  const fs::path other = fs::path("/dev/shm") / ("tessaro-kill-" + std::to_string(::getpid()));
-  struct stat a {
-  }, b{};
-  if (::stat("/dev/shm", &b) != 0 || ::stat(dir_.c_str(), &a) != 0 || a.st_dev == b.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  fs::remove_all(other);
-  fs::create_directories(other);
-  sweep(other / "plano.bak", 20);
-  fs::remove_all(other);
+  const auto other =
+      dxftest::folderOnAnotherFileSystem(dir_, "tessaro-kill-" + std::to_string(::getpid()));
+  if (!other) GTEST_SKIP() << "no second file system at /dev/shm";
+  sweep(*other / "plano.bak", 20);
+  fs::remove_all(*other);
 }
 
 }  // namespace
