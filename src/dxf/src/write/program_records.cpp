@@ -194,7 +194,9 @@ std::vector<Record> programRecords(const Plan& plan) {
     const Entity& e = *ep;
     if (e.objectData() && !e.objectData()->empty()) {
       nlohmann::ordered_json d = nlohmann::ordered_json::object();
-      for (const auto& [key, value] : *e.objectData())
+      // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+      for (const auto& entry : *e.objectData()) {
+        const auto& key = entry.first;
         std::visit(
             [&](const auto& v) {
               using V = std::decay_t<decltype(v)>;
@@ -203,7 +205,8 @@ std::vector<Record> programRecords(const Plan& plan) {
               else
                 d[key] = v;
             },
-            value);
+            entry.second);
+      }
       gisData[e.handle.str()] = std::move(d);
     }
     if (const Dimension* d = e.as<Dimension>()) {
