@@ -162,6 +162,26 @@ TEST_F(SettingsStoreTest, UnreadableStoresGiveTheDefaults) {
   EXPECT_EQ(*SettingsStore(file_).current(), AppSettings{});
 }
 
+TEST_F(SettingsStoreTest, AnUnreadableFileIsKeptAsideBeforeAChangeReplacesIt) {
+  const std::string damaged = R"({"grid": true, "osnapModes": ["end", )";  // cut short
+  store(damaged);
+  SettingsStore s(file_);
+  ASSERT_TRUE(s.setAside().has_value());
+  EXPECT_NE(s.setAside()->filename().string().find("settings.v1.json.dañado-"), std::string::npos);
+  s.update([](AppSettings& a) { a.grid = true; });
+  std::ifstream in(*s.setAside(), std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), damaged);
+  EXPECT_TRUE(SettingsStore(file_).current()->grid);
+  // An empty file holds nothing to keep, and a good one stays where it is.
+  store("");
+  EXPECT_FALSE(SettingsStore(file_).setAside().has_value());
+  store(R"({"grid": false})");
+  EXPECT_FALSE(SettingsStore(file_).setAside().has_value());
+  EXPECT_TRUE(fs::exists(file_));
+}
+
 TEST_F(SettingsStoreTest, NestedUnknownKeysWithinTheLimitAreKept) {
   const std::string nested = std::string(60, '[') + "1" + std::string(60, ']');
   store(R"({"grid": true, "x": )" + nested + "}");

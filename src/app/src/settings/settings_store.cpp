@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <system_error>
 
@@ -107,11 +108,32 @@ std::filesystem::path defaultSettingsPath() {
   return base / "tessaro" / "settings.v1.json";
 }
 
+std::filesystem::path damagedFileName(const std::filesystem::path& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return file.string() + ".dañado-" + stamp;
+}
+
 SettingsStore::SettingsStore() : current_(std::make_shared<const AppSettings>()) {}
 
 SettingsStore::SettingsStore(std::filesystem::path file, Options options)
     : file_(std::move(file)), options_(std::move(options)) {
   auto stored = readStored(*file_);
+  if (!stored || !stored->is_object()) {
+    // A regular file with content that is no settings record (damaged, cut short, written
+    // by hand) stays with the user: the first change would otherwise write over it.
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(*file_, ec);
+    if (!ec && std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(*file_, ec) > 0 && !ec) {
+      const auto aside = damagedFileName(*file_);
+      std::filesystem::rename(*file_, aside, ec);
+      if (!ec) setAside_ = aside;
+    }
+  }
   current_ =
       std::make_shared<const AppSettings>(stored ? settingsFromStored(*stored) : AppSettings{});
   // Keys found in the file leave it once something can hold them.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "tessaro/app/settings_store.h"
 #include "tessaro/base/i18n.h"
 
 namespace tessaro::ui {
@@ -163,20 +164,6 @@ std::optional<RecoveryCopy> RecoveryStore::get(const std::string& id) const {
   return rowCopy(s, true);
 }
 
-namespace {
-
-// "{file}.dañado-20261219-070500": where a damaged database goes.
-std::filesystem::path setAsideName(const std::filesystem::path& file) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return file.string() + ".dañado-" + stamp;
-}
-
-}  // namespace
-
 RecoveryStoreStart startRecoveryStore(const std::filesystem::path& file) {
   RecoveryStoreStart start;
   try {
@@ -189,7 +176,7 @@ RecoveryStoreStart startRecoveryStore(const std::filesystem::path& file) {
     if (!e.damaged()) return start;
   }
   // Its journals go with it: left behind, a hot journal would be played into the new file.
-  const std::filesystem::path aside = setAsideName(file);
+  const std::filesystem::path aside = damagedFileName(file);
   std::error_code error;
   std::filesystem::rename(file, aside, error);
   if (error) return start;

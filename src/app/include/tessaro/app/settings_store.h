@@ -20,6 +20,10 @@ namespace tessaro {
 
 std::filesystem::path defaultSettingsPath();
 
+// "{file}.dañado-20261219-070500": the name a damaged file of the program's own is moved to,
+// so that the one that replaces it never destroys what the user had.
+std::filesystem::path damagedFileName(const std::filesystem::path& file);
+
 class SettingsStore {
  public:
   using Observer = std::function<void(const AppSettings&)>;
@@ -39,7 +43,9 @@ class SettingsStore {
   SettingsStore();
   // A store backed by `file`, read now. A missing, unreadable or malformed file gives the
   // defaults, and so does anything but a regular file (a FIFO is never waited on), a file
-  // over 16 MB and values nested more than 64 levels deep.
+  // over 16 MB and values nested more than 64 levels deep. A regular file that holds something
+  // but no settings record is moved aside (damagedFileName) before anything is written over
+  // it.
   explicit SettingsStore(std::filesystem::path file, Options options = {});
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -57,6 +63,8 @@ class SettingsStore {
 
   // Whether the last write reached the file (false also for a memory-only store).
   bool lastWriteSucceeded() const { return lastWriteOk_; }
+  // Where an unreadable file found at start was moved, if one was.
+  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
  private:
   void commit(AppSettings next);
@@ -73,6 +81,7 @@ class SettingsStore {
   std::shared_ptr<std::vector<Entry>> observers_ = std::make_shared<std::vector<Entry>>();
   std::uint64_t nextId_ = 1;
   bool lastWriteOk_ = false;
+  std::optional<std::filesystem::path> setAside_;
 };
 
 }  // namespace tessaro
